@@ -1,0 +1,27 @@
+// Writing a whole file at once, with the error texts of the system:
+//   "<path>: openBinaryFile: does not exist (No such file or directory)".
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Opens path for writing (created with mode 0666 less the umask, or
+// truncated), then calls produce() for the bytes, writes them and closes the
+// file. The file is closed also when produce() or a write fails; the error then
+// propagates. Open, write and close failures throw platform::Error naming the
+// path.
+void writeBinaryFile(const std::string& path,
+                     const std::function<std::vector<uint8_t>()>& produce);
+
+// The short lower-case kind of an errno value: "does not exist",
+// "permission denied", "resource exhausted", ...
+std::string ioErrorKind(int errnum);
+
+// "<subject>: <operation>: <kind> (<strerror>)"
+std::string ioErrorText(const std::string& subject, const std::string& operation, int errnum);
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+// Helpers for tests that act as a user would: run the real programs in a
+// temporary directory and decode the PNG files they write with libpng.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testutil {
+
+struct DecodedPng {
+  int64_t width = 0;
+  int64_t height = 0;
+  int bitDepth = 0;
+  int colorType = 0;
+  int interlace = 0;
+  std::vector<uint8_t> rgb;  // width * height * 3, rows from the top
+  uint8_t r(int64_t x, int64_t y) const { return rgb[(y * width + x) * 3]; }
+  uint8_t g(int64_t x, int64_t y) const { return rgb[(y * width + x) * 3 + 1]; }
+  uint8_t b(int64_t x, int64_t y) const { return rgb[(y * width + x) * 3 + 2]; }
+};
+
+// Decodes an 8-bit RGB PNG with libpng; throws std::runtime_error on failure.
+DecodedPng decodePng(const std::string& path);
+
+// The chunk types of a PNG file in order ("IHDR", "IDAT", "IEND").
+std::vector<std::string> pngChunkTypes(const std::string& path);
+
+std::vector<uint8_t> readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+bool fileExists(const std::string& path);
+int64_t fileSize(const std::string& path);  // -1 when missing
+
+struct RunResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;
+  std::string err;
+};
+
+struct RunOptions {
+  std::string cwd;                    // working directory ("" = current)
+  std::vector<std::string> env;       // extra "NAME=value" entries
+  bool asNobody = false;              // run through setpriv as uid/gid 65534
+  std::vector<std::string> unsetEnv;  // names removed from the environment
+};
+
+// Runs argv[0] (a path) with the arguments, waits, captures both streams.
+RunResult runProgram(const std::vector<std::string>& argv, const RunOptions& options = {});
+
+// A fresh directory under the system's temporary directory, removed with
+// its contents on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // Makes the directory writable by everyone (for runs as nobody).
+  void openToAll() const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace testutil
