@@ -2,6 +2,7 @@
 // between rows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -21,7 +22,7 @@ struct RgbImage {
   std::vector<uint8_t> data;  // width * height * 3 bytes
 
   RgbPixel pixelAt(int64_t x, int64_t y) const {
-    size_t o = static_cast<size_t>((y * width + x) * 3);
+    std::size_t o = static_cast<std::size_t>((y * width + x) * 3);
     return {data[o], data[o + 1], data[o + 2]};
   }
 };

@@ -1,0 +1,34 @@
+#include "platform/image.h"
+
+#include <string>
+
+#include "platform/error.h"
+#include "platform/numtext.h"
+#include "platform/wrap.h"
+
+namespace platform {
+
+int64_t imageByteCount(int64_t width, int64_t height) {
+  int64_t count = wrapMul(width, wrapMul(height, 3));
+  if (count < 0) throw Error("generatePixelImage: negative length " + formatInt(count));
+  // A count that wrapped around to a non-negative value, or two negative
+  // dimensions, would describe a buffer that no row can fill correctly.
+  int64_t exact = 0;
+  if (width < 0 || height < 0 || __builtin_mul_overflow(height, int64_t{3}, &exact) ||
+      __builtin_mul_overflow(width, exact, &exact)) {
+    throw Error("generatePixelImage: bad image size " + formatInt(width) + " x " +
+                formatInt(height));
+  }
+  return count;
+}
+
+RgbImage allocateImage(int64_t width, int64_t height) {
+  int64_t count = imageByteCount(width, height);
+  RgbImage image;
+  image.width = width;
+  image.height = height;
+  image.data.assign(static_cast<size_t>(count), 0);
+  return image;
+}
+
+}  // namespace platform
