@@ -1,1 +1,320 @@
-// placeholder
+#include "frames/Section.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+
+#include "frames/DrawBitmap.h"
+#include "platform/error.h"
+#include "platform/file.h"
+#include "platform/image.h"
+#include "platform/numtext.h"
+#include "platform/parallel.h"
+#include "platform/png.h"
+#include "platform/wrap.h"
+
+namespace frames {
+
+using platform::wrapAdd;
+using platform::wrapSub;
+
+// ---------------------------------------------------------------- Options
+
+std::string showOptions(const Options& o, int precedence) {
+  using platform::formatBool;
+  using platform::formatDouble;
+  using platform::formatInt;
+  return platform::showRecord("Options",
+                              {{"frame", formatInt(o.frame)},
+                               {"out", formatInt(o.out)},
+                               {"depth", formatInt(o.depth)},
+                               {"zoom", formatDouble(o.zoom)},
+                               {"zoomStep", formatDouble(o.zoomStep)},
+                               {"cXstep", formatDouble(o.cXstep)},
+                               {"cYstep", formatDouble(o.cYstep)},
+                               {"saturation", formatDouble(o.saturation)},
+                               {"kick", formatBool(o.kick)},
+                               {"circles", formatInt(o.circles)},
+                               {"cFrames", formatInt(o.cFrames)}},
+                              precedence);
+}
+
+std::string showOptionsList(const std::vector<Options>& list) {
+  return platform::showList(list, [](const Options& o) { return showOptions(o, 0); });
+}
+
+// ---------------------------------------------------------------- beat lists
+
+namespace {
+
+// base + round(k * factor) for k = 0 .. lastK; k runs through doubles, and the
+// product is rounded once to double before the tie-to-even rounding.
+std::vector<int64_t> kickList(int64_t base, double lastK) {
+  std::vector<int64_t> list;
+  for (double k = 0.0; !(k > lastK + 0.5); k += 1.0) {
+    list.push_back(wrapAdd(base, platform::roundToInt64(k * 27.690177678640108)));
+  }
+  return list;
+}
+
+// Bar lists: (k * 13.845088839320054) * 4.0, two roundings in that order.
+std::vector<int64_t> barList(double lastK) {
+  std::vector<int64_t> list;
+  for (double k = 0.0; !(k > lastK + 0.5); k += 1.0) {
+    double product = (k * 13.845088839320054) * 4.0;
+    list.push_back(wrapAdd(554, platform::roundToInt64(product)));
+  }
+  return list;
+}
+
+}  // namespace
+
+const std::vector<int64_t>& kickFramesEarly() {
+  static const std::vector<int64_t> list = kickList(554, 7421.0);
+  return list;
+}
+
+const std::vector<int64_t>& kickFramesLate() {
+  static const std::vector<int64_t> list = kickList(7643, 10000.0);
+  return list;
+}
+
+const std::vector<int64_t>& barFramesEarly() {
+  static const std::vector<int64_t> list = barList(7421.0);
+  return list;
+}
+
+const std::vector<int64_t>& barFramesLate() {
+  static const std::vector<int64_t> list = barList(100000.0);
+  return list;
+}
+
+bool isMember(const std::vector<int64_t>& list, int64_t frame) {
+  return std::binary_search(list.begin(), list.end(), frame);
+}
+
+bool isKickFrame(bool kick, int64_t f) {
+  // With kick off, the list in force is the one-element list {-1}.
+  if (!kick) return f == -1;
+  return isMember(f < firstLateFrame ? kickFramesEarly() : kickFramesLate(), f);
+}
+
+bool isBarFrame(int64_t f) {
+  return isMember(f < firstLateFrame ? barFramesEarly() : barFramesLate(), f);
+}
+
+// ---------------------------------------------------------------- advance
+
+Options nextOptions(const Options& o) {
+  const int64_t f = o.frame;
+  const bool kickFrame = isKickFrame(o.kick, f);
+
+  Options n = o;
+  n.frame = wrapAdd(f, 1);
+  n.depth = kickFrame ? wrapAdd(o.depth, 1) : o.depth;
+  if (o.zoom > 2.0) {
+    n.zoom = 0.0;
+  } else if (kickFrame) {
+    n.zoom = o.zoom + (o.zoomStep * 10.0);
+  } else {
+    n.zoom = o.zoom + o.zoomStep;
+  }
+  if (o.circles == 0) {
+    n.cFrames = 0;
+  } else if (o.cFrames != 0) {
+    n.cFrames = wrapSub(o.cFrames, 1);
+  } else {
+    n.cFrames = isBarFrame(f) ? 18 : 0;
+  }
+  n.circles = n.cFrames == 18 ? wrapSub(o.circles, 1) : o.circles;
+  return n;
+}
+
+Julia juliaOfOptions(const Options& o) {
+  const double t = static_cast<double>(o.frame);
+  Julia j{};
+  j.height = 720;
+  j.width = 1280;
+  j.zoom = o.zoom;
+  j.cX = std::sin((-t) * o.cXstep);
+  j.cY = std::sin((-t) * o.cYstep);
+  j.maxIter = o.depth;
+  j.frame = o.frame;
+  j.sat = o.saturation;
+  return j;
+}
+
+// ---------------------------------------------------------------- one frame
+
+std::string formatFrameName(int64_t frame) {
+  return "out/frame" + platform::formatPadded(frame, 5) + ".png";
+}
+
+platform::RgbPixel invertPixel(platform::RgbPixel colour, bool flag) {
+  if (!flag) return colour;
+  return {static_cast<uint8_t>(255 - colour.red), static_cast<uint8_t>(255 - colour.green),
+          static_cast<uint8_t>(255 - colour.blue)};
+}
+
+int64_t ringRadius(int64_t width, int64_t burstStep) {
+  const double q = (static_cast<double>(width) * static_cast<double>(burstStep)) / 12.0;
+  return wrapAdd(platform::roundToInt64(q), 1);
+}
+
+namespace {
+
+// Pixels per parallel task: a handful of columns, enough to outweigh the
+// scheduling and few enough to balance uneven escape times.
+constexpr int64_t kPixelChunk = 4096;
+
+// Floored division by a positive divisor.
+int64_t floorDiv(int64_t v, int64_t d) { return (v - platform::floorMod(v, d)) / d; }
+
+}  // namespace
+
+std::vector<platform::RgbPixel> framePixelColours(const Julia& j) {
+  const int64_t width = j.width;
+  const int64_t height = j.height;
+  if (width <= 0 || height <= 0) return {};
+  const int64_t n = width * height;  // fits: the caller checked the byte count
+  std::vector<platform::RgbPixel> colours(static_cast<size_t>(n));
+  platform::parallelFor(n, kPixelChunk, [&](int64_t begin, int64_t end) {
+    int64_t x = begin / height;
+    int64_t y = begin % height;
+    for (int64_t k = begin; k < end; ++k) {
+      colours[static_cast<size_t>(k)] = pixelAt(j, x, y);
+      if (++y == height) {
+        y = 0;
+        ++x;
+      }
+    }
+  });
+  return colours;
+}
+
+std::vector<uint8_t> frameBytes(const Julia& j, int64_t burstStep, bool burstActive) {
+  const int64_t width = j.width;
+  const int64_t height = j.height;
+  // Size check and buffer first: a bad or huge size fails before any pixel
+  // work ("negative length ...", "bad image size", out of memory).
+  platform::RgbImage image = platform::allocateImage(width, height);
+
+  std::vector<platform::RgbPixel> colours = framePixelColours(j);
+  if (burstActive && !colours.empty()) {
+    const std::vector<uint8_t> flags =
+        ringPoints(width, height, ringRadius(width, burstStep), floorDiv(width, 12));
+    const size_t n = std::min(colours.size(), flags.size());
+    for (size_t k = 0; k < n; ++k) colours[k] = invertPixel(colours[k], flags[k] != 0);
+  }
+
+  // Row-major image from the column-major table.
+  uint8_t* out = image.data.data();
+  for (int64_t y = 0; y < height; ++y) {
+    for (int64_t x = 0; x < width; ++x) {
+      const platform::RgbPixel& p = colours[static_cast<size_t>(x * height + y)];
+      out[0] = p.red;
+      out[1] = p.green;
+      out[2] = p.blue;
+      out += 3;
+    }
+  }
+  return platform::encodeRgbPng(image);
+}
+
+void renderFrame(const Julia& j, int64_t frame, int64_t burstStep, bool burstActive) {
+  platform::writeBinaryFile(formatFrameName(frame),
+                            [&] { return frameBytes(j, burstStep, burstActive); });
+  // Buffered, not flushed line by line; the top-level handler flushes standard
+  // output at the end and reports a failed flush. A write that already fails
+  // here stops the programme rather than rendering on without its output.
+  if (!burstActive) return;
+  errno = 0;
+  if (std::fputs("yes\n", stdout) == EOF) {
+    const int err = errno != 0 ? errno : EIO;
+    throw platform::Error(platform::ioErrorText("<stdout>", "hPutStr", err));
+  }
+}
+
+// ---------------------------------------------------------------- sections
+
+Options runSection(Options o, const FrameAction& action) {
+  if (o.frame >= o.out) {
+    throw platform::Error("runSection: frame " + platform::formatInt(o.frame) +
+                          " is not below out " + platform::formatInt(o.out) +
+                          ", so the section would never end");
+  }
+  for (;;) {
+    action(juliaOfOptions(o), o.frame, wrapSub(18, o.cFrames), o.cFrames != 0);
+    if (wrapAdd(o.frame, 1) == o.out) return o;
+    o = nextOptions(o);
+  }
+}
+
+Options runFirstSection(const FrameAction& action) { return runSection(defaultOptions, action); }
+
+Options sectionStart(int k, const Options& o) {
+  Options s = o;
+  switch (k) {
+    case 1:
+      s.out = 554, s.cXstep = 0.0001, s.cYstep = 0.001;
+      break;
+    case 2:
+      s.out = 4098, s.kick = true;
+      break;
+    case 3:
+      s.out = 4541, s.zoomStep = 0.0005, s.cXstep = 0.00015, s.cYstep = 0.0015;
+      break;
+    case 4:
+      s.out = 5427, s.zoom = 0.5, s.zoomStep = 0.0007, s.cXstep = 0.0002, s.cYstep = 0.002,
+      s.saturation = 1.0 / 7.0, s.circles = 8, s.cFrames = 24;
+      break;
+    case 5:
+      s.out = 5856, s.zoom = 0.5, s.zoomStep = 0.001, s.cXstep = 0.00025, s.cYstep = 0.0025,
+      s.saturation = 2.0 / 7.0;
+      break;
+    case 6:
+      s.out = 7421;
+      break;
+    case 7:
+      s.out = 7643, s.zoomStep = 0.0001, s.kick = false;
+      break;
+    case 8:
+      s.out = 8086, s.zoomStep = 0.001, s.kick = true;
+      break;
+    case 9:
+      s.out = 8972, s.zoom = 0.5, s.zoomStep = 0.0012, s.cXstep = 0.0003, s.cYstep = 0.003,
+      s.saturation = 3.0 / 7.0;
+      break;
+    case 10:
+      s.out = 9858, s.zoom = 0.5, s.zoomStep = 0.0015, s.cXstep = 0.00035, s.cYstep = 0.0035,
+      s.saturation = 4.0 / 7.0;
+      break;
+    case 11:
+      s.out = 10744, s.zoom = 0.5, s.zoomStep = 0.0017, s.cXstep = 0.0004, s.cYstep = 0.004,
+      s.saturation = 5.0 / 7.0;
+      break;
+    case 12:
+      s.out = 11187, s.zoom = 0.5, s.zoomStep = 0.0017, s.cXstep = 0.0004, s.cYstep = 0.004,
+      s.saturation = 6.0 / 7.0;
+      break;
+    case 13:
+      s.out = 13402, s.zoom = 0.06, s.zoomStep = 0.004, s.cXstep = 0.0008, s.cYstep = 0.008,
+      s.saturation = 1.0;
+      break;
+    case 14:
+      s.out = 14122, s.zoomStep = -0.0005, s.cXstep = 0.0, s.cYstep = 0.0, s.saturation = 0.0,
+      s.kick = false, s.circles = 0, s.cFrames = 0;
+      break;
+    default:
+      throw platform::Error("sectionSteps: no section " + platform::formatInt(k) +
+                            " (the steps are 1 to 14)");
+  }
+  return s;
+}
+
+Options sectionSteps(int k, const Options& o, const FrameAction& action) {
+  return runSection(sectionStart(k, o), action);
+}
+
+}  // namespace frames

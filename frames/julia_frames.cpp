@@ -1,1 +1,9 @@
-int main() { return 0; }
+// julia-frames: renders the animation into out/frame%05d.png. The only
+// arguments are the run-time options (--threads=N, --threads, --help), also
+// read from QUENVAR_OPTIONS.
+#include "frames/Main.h"
+#include "platform/toplevel.h"
+
+int main(int argc, char** argv) {
+  return platform::runMain(argc, argv, [] { frames::mainSections(); });
+}
