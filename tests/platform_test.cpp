@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/error.h"
+#include "platform/file.h"
+#include "platform/image.h"
+#include "platform/numtext.h"
+#include "platform/parallel.h"
+#include "platform/png.h"
+#include "platform/toplevel.h"
+#include "platform/wrap.h"
+#include "tests/testutil.h"
+
+using namespace platform;
+using testutil::TempDir;
+
+namespace {
+
+std::string errorText(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+TEST(FormatDouble, Table) {
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {
+      {2.0, "2.0"},
+      {0.15, "0.15"},
+      {0.1, "0.1"},
+      {1234.5, "1234.5"},
+      {123456.789, "123456.789"},
+      {9999999.0, "9999999.0"},
+      {0.0, "0.0"},
+      {-2.0, "-2.0"},
+      {-0.0, "-0.0"},
+      {0.005, "5.0e-3"},
+      {0.05, "5.0e-2"},
+      {0.01, "1.0e-2"},
+      {std::nextafter(0.1, 0.0), "9.999999999999999e-2"},
+      {1.0e7, "1.0e7"},
+      {1.5e10, "1.5e10"},
+      {std::numeric_limits<double>::denorm_min(), "5.0e-324"},
+      {std::numeric_limits<double>::max(), "1.7976931348623157e308"},
+      {1.0 / 7.0, "0.14285714285714285"},
+      {-0.0005, "-5.0e-4"},
+      {1.0e-4, "1.0e-4"},
+      {100.0, "100.0"},
+      {std::nan(""), "NaN"},
+      {INFINITY, "Infinity"},
+      {-INFINITY, "-Infinity"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(formatDouble(c.value), c.text) << c.text;
+}
+
+TEST(FormatDouble, ParenthesisedFormOnlyForNegatives) {
+  EXPECT_EQ(formatDoubleParen(-0.79), "(-0.79)");
+  EXPECT_EQ(formatDoubleParen(-0.0), "(-0.0)");
+  EXPECT_EQ(formatDoubleParen(-INFINITY), "(-Infinity)");
+  EXPECT_EQ(formatDoubleParen(std::nan("")), "NaN");
+  EXPECT_EQ(formatDoubleParen(0.15), "0.15");
+}
+
+TEST(FormatDouble, RoundTripsRandomValues) {
+  uint64_t state = 88172645463325252ull;
+  for (int i = 0; i < 100000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    double x;
+    std::memcpy(&x, &state, sizeof x);
+    if (!std::isfinite(x)) continue;
+    std::string text = formatDouble(x);
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), x) << text;
+  }
+}
+
+TEST(NumberText, IntegersRecordsAndLists) {
+  EXPECT_EQ(formatPadded(0, 5), "00000");
+  EXPECT_EQ(formatPadded(4598, 5), "04598");
+  EXPECT_EQ(formatPadded(123456, 5), "123456");
+  EXPECT_EQ(formatInt(-9223372036854775807 - 1), "-9223372036854775808");
+  EXPECT_EQ(formatBool(true), "True");
+  EXPECT_EQ(showRecord("R", {{"a", "1"}, {"b", "-2.0"}}, 0), "R {a = 1, b = -2.0}");
+  EXPECT_EQ(showRecord("R", {{"a", "1"}}, 10), "R {a = 1}");
+  EXPECT_EQ(showRecord("R", {{"a", "1"}}, 11), "(R {a = 1})");
+  std::vector<int> v{1, 2};
+  EXPECT_EQ(showList(v, [](int i) { return std::to_string(i); }), "[1,2]");
+  EXPECT_EQ(showList(std::vector<int>{}, [](int i) { return std::to_string(i); }), "[]");
+}
+
+TEST(Wrap, RoundingAndChannels) {
+  EXPECT_EQ(roundToInt64(2.5), 2);
+  EXPECT_EQ(roundToInt64(3.5), 4);
+  EXPECT_EQ(roundToInt64(-2.5), -2);
+  EXPECT_EQ(roundToInt64(std::nan("")), std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(roundToInt64(INFINITY), std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(roundToInt64(1e300), std::numeric_limits<int64_t>::min());
+  struct Case {
+    double x;
+    int channel;
+  } cases[] = {{0.5, 0},    {1.5, 2},     {126.5, 126}, {127.5, 128}, {255.0, 255},
+               {256.0, 0},  {300.0, 44},  {510.0, 254}, {-1.0, 255},  {-255.0, 1},
+               {-127.5, 128}, {382.5, 126}, {std::nan(""), 0}, {INFINITY, 0},
+               {-9223372036854775808.0, 0}, {9.3e18, 0}};
+  for (const auto& c : cases) EXPECT_EQ(channelFromDouble(c.x), c.channel) << c.x;
+  EXPECT_EQ(wrapAdd(std::numeric_limits<int64_t>::max(), 1), std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(floorMod(-1, 360), 359);
+  EXPECT_EQ(floorMod(725, 360), 5);
+  EXPECT_EQ(halfFloor(-1), -1);
+  EXPECT_EQ(halfFloor(-3), -2);
+  EXPECT_EQ(halfFloor(7), 3);
+}
+
+TEST(Image, GeneratedRowByRowIntoAFreshBuffer) {
+  std::vector<std::pair<int64_t, int64_t>> calls;
+  RgbImage image = generatePixelImage(3, 2, [&](int64_t x, int64_t y) {
+    calls.emplace_back(x, y);
+    return RgbPixel{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7};
+  });
+  std::vector<std::pair<int64_t, int64_t>> expected{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}};
+  EXPECT_EQ(calls, expected);
+  ASSERT_EQ(image.data.size(), 18u);
+  EXPECT_EQ(image.pixelAt(2, 1), (RgbPixel{2, 1, 7}));
+  EXPECT_EQ(image.data[3 * (1 * 3 + 2)], 2);
+}
+
+TEST(Image, BadSizesAreRefusedBeforeAnyPixel) {
+  int calls = 0;
+  auto count = [&](int64_t, int64_t) {
+    ++calls;
+    return RgbPixel{};
+  };
+  EXPECT_EQ(errorText([&] { generatePixelImage(-2, 800, count); }),
+            "generatePixelImage: negative length -4800");
+  EXPECT_EQ(errorText([&] { generatePixelImage(-2, -3, count); }),
+            "generatePixelImage: bad image size -2 x -3");
+  // 2^61 * 4 * 3 wraps around to -2^63; 2^62 * 4 * 3 wraps to 0.
+  EXPECT_EQ(errorText([&] { generatePixelImage(int64_t{1} << 61, 4, count); }),
+            "generatePixelImage: negative length -9223372036854775808");
+  EXPECT_EQ(errorText([&] { generatePixelImage(int64_t{1} << 62, 4, count); }),
+            "generatePixelImage: bad image size 4611686018427387904 x 4");
+  EXPECT_EQ(errorText([&] { generatePixelImage(int64_t{3} << 61, 2, count); }),
+            "generatePixelImage: bad image size 6917529027641081856 x 2");
+  EXPECT_EQ(calls, 0);
+  RgbImage empty = generatePixelImage(0, 5, count);
+  EXPECT_EQ(empty.data.size(), 0u);
+  EXPECT_EQ(calls, 0);
+}
+
+TEST(Png, LayoutAndIndependentDecode) {
+  TempDir dir;
+  RgbImage image = generatePixelImage(17, 5, [](int64_t x, int64_t y) {
+    return RgbPixel{static_cast<uint8_t>(x * 15), static_cast<uint8_t>(y * 50),
+                    static_cast<uint8_t>(x ^ y)};
+  });
+  std::vector<uint8_t> bytes = encodeRgbPng(image);
+  std::string path = dir / "a.png";
+  writeBinaryFile(path, [&] { return bytes; });
+  EXPECT_EQ(testutil::pngChunkTypes(path), (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+  testutil::DecodedPng png = testutil::decodePng(path);
+  EXPECT_EQ(png.width, 17);
+  EXPECT_EQ(png.height, 5);
+  EXPECT_EQ(png.interlace, 0);
+  EXPECT_EQ(png.rgb, image.data);
+  // The IEND chunk's CRC is that of its type alone.
+  std::vector<uint8_t> iend(bytes.end() - 12, bytes.end());
+  EXPECT_EQ(iend, (std::vector<uint8_t>{0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82}));
+}
+
+TEST(Png, IdatIsTheDefaultZlibStreamOfFilteredRows) {
+  RgbImage image = generatePixelImage(64, 40, [](int64_t x, int64_t y) {
+    return RgbPixel{static_cast<uint8_t>(x * y), static_cast<uint8_t>(x + y), 3};
+  });
+  std::vector<uint8_t> raw;
+  for (int64_t y = 0; y < 40; ++y) {
+    raw.push_back(0);
+    raw.insert(raw.end(), image.data.begin() + y * 192, image.data.begin() + (y + 1) * 192);
+  }
+  uLongf len = compressBound(raw.size());
+  std::vector<uint8_t> expected(len);
+  ASSERT_EQ(compress2(expected.data(), &len, raw.data(), raw.size(), Z_DEFAULT_COMPRESSION), Z_OK);
+  expected.resize(len);
+  std::vector<uint8_t> png = encodeRgbPng(image);
+  // signature 8 + IHDR 25, then the IDAT length, type and data.
+  std::vector<uint8_t> idat(png.begin() + 41, png.begin() + 41 + len);
+  EXPECT_EQ(idat, expected);
+}
+
+TEST(Png, EmptyImagesAreRefused) {
+  RgbImage empty{0, 5, {}};
+  EXPECT_EQ(errorText([&] { encodeRgbPng(empty); }), "encodeRgbPng: bad image size 0 x 5");
+}
+
+TEST(WriteBinaryFile, OpenErrorsNameThePath) {
+  TempDir dir;
+  bool produced = false;
+  auto producer = [&] {
+    produced = true;
+    return std::vector<uint8_t>{1};
+  };
+  EXPECT_EQ(errorText([&] { writeBinaryFile(dir / "missing/x.png", producer); }),
+            dir / "missing/x.png" + ": openBinaryFile: does not exist (No such file or directory)");
+  ::mkdir((dir / "sub").c_str(), 0777);
+  EXPECT_EQ(errorText([&] { writeBinaryFile(dir / "sub", producer); }),
+            dir / "sub" + ": openBinaryFile: inappropriate type (Is a directory)");
+  EXPECT_EQ(errorText([&] { writeBinaryFile(std::string("a\0b", 3), producer); }),
+            "a\\0b: openBinaryFile: invalid argument (file name contains a NUL byte)");
+  EXPECT_FALSE(produced);
+}
+
+TEST(WriteBinaryFile, TruncatesFirstAndClosesWhenProducingFails) {
+  TempDir dir;
+  std::string path = dir / "f";
+  testutil::writeFile(path, "old contents");
+  EXPECT_EQ(errorText([&] {
+              writeBinaryFile(path, [&]() -> std::vector<uint8_t> {
+                EXPECT_EQ(testutil::fileSize(path), 0);  // opened before producing
+                throw Error("pixel failed");
+              });
+            }),
+            "pixel failed");
+  EXPECT_EQ(testutil::fileSize(path), 0);
+  writeBinaryFile(path, [] { return std::vector<uint8_t>{'o', 'k'}; });
+  EXPECT_EQ(testutil::fileSize(path), 2);
+}
+
+TEST(WriteBinaryFile, WriteFailureIsReported) {
+  TempDir dir;
+  std::string link = dir / "full";
+  ASSERT_EQ(::symlink("/dev/full", link.c_str()), 0);
+  EXPECT_EQ(errorText([&] { writeBinaryFile(link, [] { return std::vector<uint8_t>(100, 1); }); }),
+            link + ": hPutBuf: resource exhausted (No space left on device)");
+}
+
+TEST(Parallel, EveryIndexOnceForAnyThreadCount) {
+  for (int threads : {1, 2, 8}) {
+    setThreadCount(threads);
+    std::vector<std::atomic<int>> hits(10007);
+    parallelFor(10007, 100, [&](int64_t b, int64_t e) {
+      for (int64_t i = b; i < e; ++i) hits[i]++;
+    });
+    for (auto& h : hits) ASSERT_EQ(h.load(), 1);
+    std::vector<int> in(5000);
+    for (int i = 0; i < 5000; ++i) in[i] = i;
+    std::vector<long> out = parallelMapList<long>(in, [](int i) { return long{i} * i; }, 7);
+    for (int i = 0; i < 5000; ++i) ASSERT_EQ(out[i], long{i} * i);
+  }
+  setThreadCount(1);
+}
+
+TEST(Parallel, OneThreadRunsOnTheCaller) {
+  setThreadCount(1);
+  std::thread::id caller = std::this_thread::get_id();
+  bool elsewhere = false;
+  parallelFor(1000, 10, [&](int64_t, int64_t) { elsewhere |= std::this_thread::get_id() != caller; });
+  EXPECT_FALSE(elsewhere);
+}
+
+TEST(Parallel, ErrorsReachTheCaller) {
+  setThreadCount(4);
+  EXPECT_EQ(errorText([] {
+              parallelFor(100000, 10, [](int64_t b, int64_t) {
+                if (b == 5000) throw Error("task failed");
+              });
+            }),
+            "task failed");
+  // The pool is still usable afterwards.
+  std::atomic<int64_t> sum{0};
+  parallelFor(1000, 10, [&](int64_t b, int64_t e) { sum += e - b; });
+  EXPECT_EQ(sum.load(), 1000);
+  setThreadCount(1);
+}
+
+TEST(RuntimeOptions, Parsing) {
+  EXPECT_EQ(parseRuntimeOptions({}).threads, 1);
+  EXPECT_EQ(parseRuntimeOptions({"--threads=8"}).threads, 8);
+  EXPECT_EQ(parseRuntimeOptions({"--threads=8", "--threads=3"}).threads, 3);
+  EXPECT_GE(parseRuntimeOptions({"--threads"}).threads, 1);
+  EXPECT_TRUE(parseRuntimeOptions({"--help"}).help);
+  EXPECT_EQ(parseRuntimeOptions({"ignored", "--threads=2"}).threads, 2);
+  EXPECT_EQ(errorText([] { parseRuntimeOptions({"--thread=8"}); }),
+            "unknown run-time option --thread=8 (--help lists them)");
+  for (const char* bad : {"--threads=0", "--threads=", "--threads=x", "--threads=-1", "--threads=9999999"}) {
+    EXPECT_NE(errorText([&] { parseRuntimeOptions({bad}); }).find("bad value for run-time option --threads"),
+              std::string::npos)
+        << bad;
+  }
+  EXPECT_EQ(splitOptionText("  --threads=2   --help "), (std::vector<std::string>{"--threads=2", "--help"}));
+  EXPECT_EQ(programName("/usr/local/bin/julia-frames"), "julia-frames");
+  EXPECT_EQ(programName("julia-frames"), "julia-frames");
+}
+
+TEST(TopLevel, HandlerLinesAndStatus) {
+  using testutil::runProgram;
+  struct Case {
+    std::vector<std::string> env;
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"PROBE="}, {}, 0, "threads=1\n", ""},
+      {{"PROBE=yes"}, {"--threads=3"}, 0, "threads=3\nyes\nyes\nyes\n", ""},
+      {{"PROBE=", "QUENVAR_OPTIONS=--threads=4"}, {}, 0, "threads=4\n", ""},
+      {{"PROBE=", "QUENVAR_OPTIONS=--threads=4"}, {"--threads=2"}, 0, "threads=2\n", ""},
+      {{"PROBE=error"}, {}, 1, "threads=1\n", "toplevel_probe: out/frame00005.png: openBinaryFile: boom\n"},
+      {{"PROBE=user"}, {}, 1, "threads=1\n", "toplevel_probe: user error (unknown GLUT entry glutInit)\n"},
+      {{"PROBE=oom"}, {}, 1, "threads=1\n", "toplevel_probe: out of memory\n"},
+      {{"PROBE="}, {"--thread=8"}, 1, "", "toplevel_probe: unknown run-time option --thread=8 (--help lists them)\n"},
+      {{"PROBE=", "QUENVAR_OPTIONS=--bogus"}, {}, 1, "", "toplevel_probe: unknown run-time option --bogus (--help lists them)\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{TOPLEVEL_PROBE_PATH};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    testutil::RunOptions options;
+    options.env = c.env;
+    if (c.env.size() == 1) options.unsetEnv = {"QUENVAR_OPTIONS"};
+    auto r = runProgram(argv, options);
+    EXPECT_EQ(r.status, c.status) << c.env[0];
+    EXPECT_EQ(r.out, c.out) << c.env[0];
+    EXPECT_EQ(r.err, c.err) << c.env[0];
+  }
+  auto help = runProgram({TOPLEVEL_PROBE_PATH, "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--threads=N"), std::string::npos);
+}
+
+TEST(TopLevel, UnwritableStandardOutputFails) {
+  // Standard output on a full device: the buffered lines cannot be written.
+  auto r = testutil::runProgram({"/bin/sh", "-c", std::string("PROBE=yes exec ") + TOPLEVEL_PROBE_PATH + " >/dev/full"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "toplevel_probe: <stdout>: hFlush: resource exhausted (No space left on device)\n");
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// A stand-in program for the top-level handler: its behaviour is chosen by
+// the environment variable PROBE.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/parallel.h"
+#include "platform/toplevel.h"
+
+int main(int argc, char** argv) {
+  return platform::runMain(argc, argv, [] {
+    const char* probe = std::getenv("PROBE");
+    std::string what = probe ? probe : "";
+    std::printf("threads=%d\n", platform::threadCount());
+    if (what == "error") throw platform::Error("out/frame00005.png: openBinaryFile: boom");
+    if (what == "user") throw platform::UserError("unknown GLUT entry glutInit");
+    if (what == "oom") {
+      std::vector<char> huge(static_cast<size_t>(1) << 62);
+      std::printf("%c", huge[0]);
+    }
+    if (what == "yes") {
+      for (int i = 0; i < 3; ++i) std::fputs("yes\n", stdout);
+    }
+  });
+}
