@@ -1,1 +1,265 @@
+// Writing one frame: real 1280 x 720 records rendered into a temporary
+// directory, the files decoded with libpng and compared with pixelAt.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frames/DrawBitmap.h"
+#include "frames/Fractal.h"
+#include "frames/Section.h"
+#include "platform/error.h"
+#include "platform/image.h"
+#include "platform/parallel.h"
+#include "tests/testutil.h"
+
+namespace {
+
+using platform::RgbPixel;
+using testutil::decodePng;
+
+TEST(FrameName, PaddedToAtLeastFiveDigits) {
+  const std::vector<std::pair<int64_t, std::string>> cases = {
+      {0, "out/frame00000.png"},      {4598, "out/frame04598.png"},
+      {14121, "out/frame14121.png"},  {123456, "out/frame123456.png"},
+      {-1, "out/frame-0001.png"},
+  };
+  for (const auto& [frame, name] : cases) EXPECT_EQ(frames::formatFrameName(frame), name);
+}
+
+TEST(InvertPixel, FlagSetInvertsEveryChannel) {
+  EXPECT_EQ(frames::invertPixel({10, 20, 30}, true), (RgbPixel{245, 235, 225}));
+  EXPECT_EQ(frames::invertPixel({10, 20, 30}, false), (RgbPixel{10, 20, 30}));
+  EXPECT_EQ(frames::invertPixel({0, 255, 128}, true), (RgbPixel{255, 0, 127}));
+}
+
+TEST(RingRadius, EveryBurstStepOfTheProgramme) {
+  const std::vector<int64_t> expect = {-639, -532, -426, -319, -212, -106, 1,    108,
+                                       214,  321,  428,  534,  641,  748,  854,  961,
+                                       1068, 1174, 1281, 1388, 1494, 1601, 1708, 1814};
+  for (int64_t step = -6; step <= 17; ++step) {
+    EXPECT_EQ(frames::ringRadius(1280, step), expect[static_cast<size_t>(step + 6)])
+        << "burstStep " << step;
+  }
+  // Ties go to the even neighbour: 6 * 1 / 12 = 0.5, 6 * 3 / 12 = 1.5.
+  EXPECT_EQ(frames::ringRadius(6, 1), 1);
+  EXPECT_EQ(frames::ringRadius(6, 3), 3);
+}
+
+TEST(FramePixelColours, ColumnByColumnOnAnyThreadCount) {
+  frames::Options o = frames::defaultOptions;
+  o.frame = 4600;
+  o.zoom = 0.5;
+  o.cXstep = 0.0002;
+  o.cYstep = 0.002;
+  o.saturation = 1.0 / 7.0;
+  frames::Julia j = frames::juliaOfOptions(o);
+  j.width = 37;
+  j.height = 23;
+  for (int threads : {1, 8}) {
+    platform::setThreadCount(threads);
+    const std::vector<RgbPixel> colours = frames::framePixelColours(j);
+    ASSERT_EQ(colours.size(), 37u * 23u);
+    for (int64_t x = 0; x < 37; ++x) {
+      for (int64_t y = 0; y < 23; ++y) {
+        ASSERT_EQ(colours[static_cast<size_t>(x * 23 + y)], frames::pixelAt(j, x, y))
+            << x << "," << y << " on " << threads << " threads";
+      }
+    }
+  }
+  platform::setThreadCount(1);
+}
+
+// Runs a test inside a fresh directory holding out/, and restores the
+// working directory and the thread count afterwards.
+class RenderFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char buf[PATH_MAX];
+    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
+    oldCwd_ = buf;
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0) << std::strerror(errno);
+    std::filesystem::create_directory("out");
+    platform::setThreadCount(8);
+  }
+  void TearDown() override {
+    platform::setThreadCount(1);
+    EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
+  }
+
+  // A frame of section 4 with its saturation, so that the hue shows.
+  static frames::Julia record(int64_t frame) {
+    frames::Options o = frames::defaultOptions;
+    o.frame = frame;
+    o.depth = 10;
+    o.zoom = 0.5;
+    o.cXstep = 0.0002;
+    o.cYstep = 0.002;
+    o.saturation = 1.0 / 7.0;
+    return frames::juliaOfOptions(o);
+  }
+
+  struct Outcome {
+    std::string out;    // what went to standard output
+    std::string error;  // the error's text, "" when none
+  };
+
+  static Outcome attempt(const frames::Julia& j, int64_t frame, int64_t step, bool active) {
+    Outcome o;
+    testing::internal::CaptureStdout();
+    try {
+      frames::renderFrame(j, frame, step, active);
+    } catch (const platform::Error& e) {
+      o.error = e.what();
+    }
+    o.out = testing::internal::GetCapturedStdout();
+    return o;
+  }
+
+  // Renders, expecting success, and returns what went to standard output.
+  static std::string render(const frames::Julia& j, int64_t frame, int64_t step, bool active) {
+    Outcome o = attempt(j, frame, step, active);
+    EXPECT_EQ(o.error, "");
+    return o.out;
+  }
+
+  testutil::TempDir dir_;
+  std::string oldCwd_;
+};
+
+TEST_F(RenderFrame, PlainFrameIsPixelAtEverywhere) {
+  const frames::Julia j = record(4600);
+  EXPECT_EQ(render(j, 4600, 18, false), "");
+  ASSERT_TRUE(testutil::fileExists("out/frame04600.png"));
+  EXPECT_EQ(testutil::pngChunkTypes("out/frame04600.png"),
+            (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+  const testutil::DecodedPng png = decodePng("out/frame04600.png");
+  ASSERT_EQ(png.width, 1280);
+  ASSERT_EQ(png.height, 720);
+  EXPECT_EQ(png.bitDepth, 8);
+
+  auto check = [&](int64_t x, int64_t y) {
+    const RgbPixel p = frames::pixelAt(j, x, y);
+    ASSERT_EQ((RgbPixel{png.r(x, y), png.g(x, y), png.b(x, y)}), p) << x << "," << y;
+  };
+  // Whole rows and columns at the edges and the centre, then scattered
+  // pixels from a fixed linear congruential sequence.
+  for (int64_t x = 0; x < 1280; ++x) {
+    for (int64_t y : {0, 1, 359, 360, 719}) check(x, y);
+  }
+  for (int64_t y = 0; y < 720; ++y) {
+    for (int64_t x : {0, 1, 639, 640, 1279}) check(x, y);
+  }
+  uint64_t seed = 12345;
+  for (int i = 0; i < 400; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    check(static_cast<int64_t>((seed >> 33) % 1280), static_cast<int64_t>((seed >> 13) % 720));
+  }
+  // The picture is not trivially uniform.
+  EXPECT_NE(frames::pixelAt(j, 640, 360), frames::pixelAt(j, 0, 0));
+}
+
+TEST_F(RenderFrame, BurstInvertsExactlyTheRingPixels) {
+  const frames::Julia j = record(4600);
+  EXPECT_EQ(render(j, 4600, 18, false), "");
+  const testutil::DecodedPng plain = decodePng("out/frame04600.png");
+
+  // Radius 1 (first burst frame), a ring crossing the frame, negative radii
+  // of a burst longer than 18 frames, and rings wholly outside.
+  for (int64_t step : {0, 4, -6, -1, 10}) {
+    SCOPED_TRACE("burstStep " + std::to_string(step));
+    EXPECT_EQ(render(j, 4601, step, true), "yes\n");
+    const testutil::DecodedPng burst = decodePng("out/frame04601.png");
+    const std::vector<uint8_t> flags =
+        frames::ringPoints(1280, 720, frames::ringRadius(1280, step), 106);
+    int64_t inverted = 0;
+    for (int64_t y = 0; y < 720; ++y) {
+      for (int64_t x = 0; x < 1280; ++x) {
+        const bool flag = flags[static_cast<size_t>(x * 720 + y)] != 0;
+        inverted += flag;
+        const RgbPixel expect =
+            frames::invertPixel({plain.r(x, y), plain.g(x, y), plain.b(x, y)}, flag);
+        ASSERT_EQ((RgbPixel{burst.r(x, y), burst.g(x, y), burst.b(x, y)}), expect)
+            << x << "," << y;
+      }
+    }
+    if (step == 10) {
+      EXPECT_EQ(inverted, 0);
+      EXPECT_EQ(testutil::readFile("out/frame04601.png"), testutil::readFile("out/frame04600.png"));
+    } else {
+      EXPECT_GT(inverted, 0);
+    }
+  }
+}
+
+TEST_F(RenderFrame, ThreadCountDoesNotChangeTheBytes) {
+  const frames::Julia j = record(4605);
+  std::vector<std::vector<uint8_t>> files;
+  for (int threads : {1, 8, 3}) {
+    platform::setThreadCount(threads);
+    EXPECT_EQ(render(j, 4605, 5, true), "yes\n");
+    files.push_back(testutil::readFile("out/frame04605.png"));
+  }
+  ASSERT_FALSE(files[0].empty());
+  EXPECT_EQ(files[0], files[1]);
+  EXPECT_EQ(files[0], files[2]);
+}
+
+TEST_F(RenderFrame, RewritingAFrameReplacesTheFile) {
+  frames::Julia j = record(0);
+  j.width = 64;
+  j.height = 36;
+  testutil::writeFile("out/frame00000.png", std::string(100000, 'x'));
+  EXPECT_EQ(render(j, 0, 18, false), "");
+  const testutil::DecodedPng png = decodePng("out/frame00000.png");
+  EXPECT_EQ(png.width, 64);
+  EXPECT_EQ(png.height, 36);
+  EXPECT_LT(testutil::fileSize("out/frame00000.png"), 100000);
+}
+
+TEST_F(RenderFrame, MissingOutDirectory) {
+  std::filesystem::remove("out");
+  const Outcome o = attempt(record(0), 0, 0, true);
+  EXPECT_EQ(o.error,
+            "out/frame00000.png: openBinaryFile: does not exist (No such file or directory)");
+  EXPECT_EQ(o.out, "");
+  EXPECT_FALSE(testutil::fileExists("out/frame00000.png"));
+  EXPECT_FALSE(testutil::fileExists("out"));
+}
+
+TEST_F(RenderFrame, BadSizesFailAndLeaveTheFileEmpty) {
+  struct Case {
+    int64_t width;
+    int64_t height;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {-1280, 720, "generatePixelImage: negative length -2764800"},
+      {1280, -720, "generatePixelImage: negative length -2764800"},
+      {-1280, -720, "generatePixelImage: bad image size -1280 x -720"},
+      {0, 720, "encodeRgbPng: bad image size 0 x 720"},
+      {1280, 0, "encodeRgbPng: bad image size 1280 x 0"},
+  };
+  for (const Case& c : cases) {
+    for (bool burst : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) +
+                   (burst ? " burst" : ""));
+      frames::Julia j = record(7);
+      j.width = c.width;
+      j.height = c.height;
+      const Outcome o = attempt(j, 7, 0, burst);
+      EXPECT_EQ(o.error, c.error);
+      EXPECT_EQ(o.out, "");
+      EXPECT_TRUE(testutil::fileExists("out/frame00007.png"));
+      EXPECT_EQ(testutil::fileSize("out/frame00007.png"), 0);
+    }
+  }
+}
+
+}  // namespace
