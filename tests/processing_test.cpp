@@ -52,6 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
                       HsvCase{120, 1, 1, {0, 255, 0}}, HsvCase{180, 1, 1, {0, 255, 255}},
                       HsvCase{240, 1, 1, {0, 0, 255}}, HsvCase{300, 1, 1, {255, 0, 255}},
                       HsvCase{359, 1, 1, {255, 0, 4}},
+                      // Hues where h * (1 / 60) would differ from h / 60 in
+                      // the last bit, enough to move a channel.
+                      HsvCase{46, 1, 1, {255, 196, 0}}, HsvCase{62, 1, 1, {246, 255, 0}},
                       // Past the last sector: the last row with its own f.
                       HsvCase{360, 1, 1, {255, 0, 255}}, HsvCase{-30, 1, 1, {255, 0, 128}},
                       HsvCase{0, 0.5, 1, {255, 128, 128}},
