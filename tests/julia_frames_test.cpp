@@ -1,1 +1,224 @@
+// julia-frames as a user runs it: in a temporary directory, the files decoded
+// with libpng, exit status and the exact lines on both streams.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frames/Fractal.h"
+#include "frames/Section.h"
+#include "platform/image.h"
+#include "platform/toplevel.h"
+#include "tests/testutil.h"
+
+namespace {
+
+using testutil::RunOptions;
+using testutil::RunResult;
+using testutil::runProgram;
+
+const std::string kProgram = JULIA_FRAMES_PATH;
+
+RunOptions in(const testutil::TempDir& dir, std::vector<std::string> env = {}) {
+  RunOptions o;
+  o.cwd = dir.path();
+  o.env = std::move(env);
+  if (o.env.empty()) o.unsetEnv = {"QUENVAR_OPTIONS"};
+  return o;
+}
+
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A run that meets a directory where frame 5 should go: frames 0 to 4 are
+// written and the program stops with the open error of frame 5.
+TEST(JuliaFrames, StopsAtTheFirstFrameThatCannotBeOpened) {
+  testutil::TempDir dir;
+  std::filesystem::create_directories(dir / "out/frame00005.png");
+  const RunResult r = runProgram({kProgram}, in(dir));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "julia-frames: out/frame00005.png: openBinaryFile: inappropriate type (Is a "
+            "directory)\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(entries(dir / "out"),
+            (std::vector<std::string>{"frame00000.png", "frame00001.png", "frame00002.png",
+                                      "frame00003.png", "frame00004.png", "frame00005.png"}));
+
+  frames::Options o = frames::defaultOptions;
+  for (int64_t f = 0; f < 5; ++f, o = frames::nextOptions(o)) {
+    SCOPED_TRACE("frame " + std::to_string(f));
+    const frames::Julia j = frames::juliaOfOptions(o);
+    const testutil::DecodedPng png = testutil::decodePng(dir / frames::formatFrameName(f));
+    ASSERT_EQ(png.width, 1280);
+    ASSERT_EQ(png.height, 720);
+    auto check = [&](int64_t x, int64_t y) {
+      const platform::RgbPixel p = frames::pixelAt(j, x, y);
+      ASSERT_EQ((platform::RgbPixel{png.r(x, y), png.g(x, y), png.b(x, y)}), p)
+          << x << "," << y;
+    };
+    for (int64_t x = 0; x < 1280; ++x) check(x, 360);
+    for (int64_t y = 0; y < 720; ++y) check(640, y);
+    for (int64_t k = 0; k < 300; ++k) check((k * 389) % 1280, (k * 211) % 720);
+  }
+
+  // Eight threads, chosen through the environment, write the same bytes.
+  testutil::TempDir dir8;
+  std::filesystem::create_directories(dir8 / "out/frame00005.png");
+  const RunResult r8 = runProgram({kProgram}, in(dir8, {"QUENVAR_OPTIONS=--threads=8"}));
+  EXPECT_EQ(r8.status, 1);
+  EXPECT_EQ(r8.err, r.err);
+  for (int64_t f = 0; f < 5; ++f) {
+    const std::string name = frames::formatFrameName(f);
+    EXPECT_EQ(testutil::readFile(dir8 / name), testutil::readFile(dir / name)) << name;
+  }
+}
+
+TEST(JuliaFrames, MissingOutDirectoryStopsAtFrameZero) {
+  testutil::TempDir dir;
+  const RunResult r = runProgram({kProgram, "--threads=8"}, in(dir));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "julia-frames: out/frame00000.png: openBinaryFile: does not exist (No such file or "
+            "directory)\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(entries(dir.path()).empty());
+}
+
+TEST(JuliaFrames, BadRunTimeOptionsStopBeforeAnyFrame) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"--thread=8"}, {}, "julia-frames: unknown run-time option --thread=8 (--help lists them)\n"},
+      {{"--threads=0"}, {}, "julia-frames: bad value for run-time option --threads: \"0\" (a whole "
+                            "number from 1 expected)\n"},
+      {{}, {"QUENVAR_OPTIONS=--threads=x"}, "julia-frames: bad value for run-time option "
+                                            "--threads: \"x\" (a whole number from 1 expected)\n"},
+  };
+  for (const Case& c : cases) {
+    testutil::TempDir dir;
+    std::filesystem::create_directory(dir / "out");
+    std::vector<std::string> argv = {kProgram};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const RunResult r = runProgram(argv, in(dir, c.env));
+    EXPECT_EQ(r.status, 1) << c.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(entries(dir / "out").empty()) << c.err;
+  }
+}
+
+TEST(JuliaFrames, HelpListsTheRunTimeOptionsAndRendersNothing) {
+  testutil::TempDir dir;
+  std::filesystem::create_directory(dir / "out");
+  const RunResult r = runProgram({kProgram, "--help"}, in(dir));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("--threads=N"), std::string::npos);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(entries(dir / "out").empty());
+
+  // Standard output that cannot take the text is an error, not success.
+  const RunResult full =
+      runProgram({"/bin/sh", "-c", "exec \"$0\" --help >/dev/full", kProgram}, in(dir));
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err,
+            "julia-frames: <stdout>: hFlush: resource exhausted (No space left on device)\n");
+}
+
+// The "yes" of a burst frame sent to a full device: the top-level handler of
+// the program reports it with status 1 whether standard output is fully
+// buffered (a file: the flush at the end fails) or line buffered (a
+// terminal: the write itself fails). Run in a child process so that the
+// test's own standard output is left alone.
+TEST(JuliaFrames, BurstLineOnAFullDeviceIsAnError) {
+  struct Case {
+    int mode;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {_IOFBF, "julia-frames: <stdout>: hFlush: resource exhausted (No space left on device)\n"},
+      {_IOLBF, "julia-frames: <stdout>: hPutStr: resource exhausted (No space left on device)\n"},
+  };
+  for (const Case& c : cases) {
+    testutil::TempDir dir;
+    std::filesystem::create_directory(dir / "out");
+    int errPipe[2];
+    ASSERT_EQ(pipe(errPipe), 0);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const int full = open("/dev/full", O_WRONLY);
+      if (full < 0 || dup2(full, 1) < 0 || dup2(errPipe[1], 2) < 0 || chdir(dir.path().c_str()) != 0) {
+        _exit(99);
+      }
+      close(errPipe[0]);
+      std::setvbuf(stdout, nullptr, c.mode, BUFSIZ);
+      unsetenv("QUENVAR_OPTIONS");
+      char name[] = "julia-frames";
+      char* argv[] = {name, nullptr};
+      frames::Julia j = frames::juliaOfOptions(frames::defaultOptions);
+      j.width = 48;
+      j.height = 27;
+      const int status = platform::runMain(1, argv, [&] {
+        frames::renderFrame(j, 0, 0, true);
+        frames::renderFrame(j, 1, 1, true);
+      });
+      _exit(status);
+    }
+    close(errPipe[1]);
+    std::string err;
+    char buf[256];
+    for (ssize_t n; (n = read(errPipe[0], buf, sizeof buf)) > 0;) err.append(buf, static_cast<size_t>(n));
+    close(errPipe[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << c.err;
+    EXPECT_EQ(err, c.err);
+    // The frame before the failed line is complete.
+    EXPECT_EQ(testutil::decodePng(dir / "out/frame00000.png").width, 48);
+    // A line-buffered terminal fails at the first line, before frame 1.
+    EXPECT_EQ(testutil::fileExists(dir / "out/frame00001.png"), c.mode == _IOFBF);
+  }
+}
+
+TEST(JuliaFrames, LinksTheListedLibrariesAndNoGraphics) {
+  const RunResult r = runProgram({"/usr/bin/readelf", "-d", kProgram});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::set<std::string> needed;
+  const std::string key = "Shared library: [";
+  for (size_t at = r.out.find(key); at != std::string::npos; at = r.out.find(key, at + 1)) {
+    const size_t begin = at + key.size();
+    needed.insert(r.out.substr(begin, r.out.find(']', begin) - begin));
+  }
+  auto has = [&](const std::string& stem) {
+    for (const std::string& n : needed) {
+      if (n.rfind(stem + ".so", 0) == 0) return true;
+    }
+    return false;
+  };
+  for (const char* lib : {"libz", "libgmp", "libtinfo", "libutil", "libm", "librt", "libdl",
+                          "libpthread", "libc"}) {
+    EXPECT_TRUE(has(lib)) << lib << " missing from\n" << r.out;
+  }
+  for (const char* lib : {"libGL", "libGLU", "libglut"}) EXPECT_FALSE(has(lib)) << lib;
+}
+
+}  // namespace
