@@ -21,8 +21,8 @@
 namespace {
 
 using testutil::RunOptions;
-using testutil::RunResult;
 using testutil::runProgram;
+using testutil::RunResult;
 
 const std::string kProgram = JULIA_FRAMES_PATH;
 
@@ -67,8 +67,7 @@ TEST(JuliaFrames, StopsAtTheFirstFrameThatCannotBeOpened) {
     ASSERT_EQ(png.height, 720);
     auto check = [&](int64_t x, int64_t y) {
       const platform::RgbPixel p = frames::pixelAt(j, x, y);
-      ASSERT_EQ((platform::RgbPixel{png.r(x, y), png.g(x, y), png.b(x, y)}), p)
-          << x << "," << y;
+      ASSERT_EQ((platform::RgbPixel{png.r(x, y), png.g(x, y), png.b(x, y)}), p) << x << "," << y;
     };
     for (int64_t x = 0; x < 1280; ++x) check(x, 360);
     for (int64_t y = 0; y < 720; ++y) check(640, y);
@@ -105,11 +104,17 @@ TEST(JuliaFrames, BadRunTimeOptionsStopBeforeAnyFrame) {
     std::string err;
   };
   const std::vector<Case> cases = {
-      {{"--thread=8"}, {}, "julia-frames: unknown run-time option --thread=8 (--help lists them)\n"},
-      {{"--threads=0"}, {}, "julia-frames: bad value for run-time option --threads: \"0\" (a whole "
-                            "number from 1 expected)\n"},
-      {{}, {"QUENVAR_OPTIONS=--threads=x"}, "julia-frames: bad value for run-time option "
-                                            "--threads: \"x\" (a whole number from 1 expected)\n"},
+      {{"--thread=8"},
+       {},
+       "julia-frames: unknown run-time option --thread=8 (--help lists them)\n"},
+      {{"--threads=0"},
+       {},
+       "julia-frames: bad value for run-time option --threads: \"0\" (a whole "
+       "number from 1 expected)\n"},
+      {{},
+       {"QUENVAR_OPTIONS=--threads=x"},
+       "julia-frames: bad value for run-time option "
+       "--threads: \"x\" (a whole number from 1 expected)\n"},
   };
   for (const Case& c : cases) {
     testutil::TempDir dir;
@@ -165,7 +170,8 @@ TEST(JuliaFrames, BurstLineOnAFullDeviceIsAnError) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       const int full = open("/dev/full", O_WRONLY);
-      if (full < 0 || dup2(full, 1) < 0 || dup2(errPipe[1], 2) < 0 || chdir(dir.path().c_str()) != 0) {
+      if (full < 0 || dup2(full, 1) < 0 || dup2(errPipe[1], 2) < 0 ||
+          chdir(dir.path().c_str()) != 0) {
         _exit(99);
       }
       close(errPipe[0]);
@@ -185,7 +191,8 @@ TEST(JuliaFrames, BurstLineOnAFullDeviceIsAnError) {
     close(errPipe[1]);
     std::string err;
     char buf[256];
-    for (ssize_t n; (n = read(errPipe[0], buf, sizeof buf)) > 0;) err.append(buf, static_cast<size_t>(n));
+    for (ssize_t n; (n = read(errPipe[0], buf, sizeof buf)) > 0;)
+      err.append(buf, static_cast<size_t>(n));
     close(errPipe[0]);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -214,8 +221,8 @@ TEST(JuliaFrames, LinksTheListedLibrariesAndNoGraphics) {
     }
     return false;
   };
-  for (const char* lib : {"libz", "libgmp", "libtinfo", "libutil", "libm", "librt", "libdl",
-                          "libpthread", "libc"}) {
+  for (const char* lib :
+       {"libz", "libgmp", "libtinfo", "libutil", "libm", "librt", "libdl", "libpthread", "libc"}) {
     EXPECT_TRUE(has(lib)) << lib << " missing from\n" << r.out;
   }
   for (const char* lib : {"libGL", "libGLU", "libglut"}) EXPECT_FALSE(has(lib)) << lib;

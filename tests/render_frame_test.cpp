@@ -13,6 +13,7 @@
 
 #include "frames/DrawBitmap.h"
 #include "frames/Fractal.h"
+#include "frames/Main.h"
 #include "frames/Section.h"
 #include "platform/error.h"
 #include "platform/image.h"
@@ -209,6 +210,24 @@ TEST_F(RenderFrame, ThreadCountDoesNotChangeTheBytes) {
   ASSERT_FALSE(files[0].empty());
   EXPECT_EQ(files[0], files[1]);
   EXPECT_EQ(files[0], files[2]);
+}
+
+TEST_F(RenderFrame, ZeroZoomFrameOfTheProgrammeIsOneColour) {
+  // The record the programme builds for frame 6559, whose zoom was reset.
+  std::vector<frames::Julia> records;
+  frames::mainSections([&](const frames::Julia& j, int64_t frame, int64_t, bool) {
+    if (frame == 6559) records.push_back(j);
+  });
+  ASSERT_EQ(records.size(), 1u);
+  ASSERT_EQ(records[0].zoom, 0.0);
+  EXPECT_EQ(render(records[0], 6559, 18, false), "");
+  const testutil::DecodedPng png = decodePng("out/frame06559.png");
+  ASSERT_EQ(png.rgb.size(), 1280u * 720u * 3u);
+  const RgbPixel first{png.rgb[0], png.rgb[1], png.rgb[2]};
+  EXPECT_EQ(first, frames::pixelAt(records[0], 0, 0));
+  for (size_t i = 0; i < png.rgb.size(); i += 3) {
+    ASSERT_EQ((RgbPixel{png.rgb[i], png.rgb[i + 1], png.rgb[i + 2]}), first) << "byte " << i;
+  }
 }
 
 TEST_F(RenderFrame, RewritingAFrameReplacesTheFile) {
