@@ -177,7 +177,8 @@ std::vector<platform::RgbPixel> framePixelColours(const Julia& j) {
   const int64_t width = j.width;
   const int64_t height = j.height;
   if (width <= 0 || height <= 0) return {};
-  const int64_t n = width * height;  // fits: the caller checked the byte count
+  platform::imageByteCount(width, height);  // refuses sizes whose product wraps
+  const int64_t n = width * height;
   std::vector<platform::RgbPixel> colours(static_cast<size_t>(n));
   platform::parallelFor(n, kPixelChunk, [&](int64_t begin, int64_t end) {
     int64_t x = begin / height;
