@@ -222,6 +222,12 @@ NumFractal getJulNumBasicCol(int64_t n) {
 // ---------------------------------------------------------------------------
 // Rendering and the program
 
+template Complex<double> complexPower(const Complex<double>&, const Complex<double>&);
+template double complexMagnitude(const Complex<double>&);
+template double complexPhase(const Complex<double>&);
+template Complex<double> juliaNum<double, int64_t>(const Complex<double>&, int64_t, double, double);
+template Complex<double> juliaNum<double>(const Complex<double>&, const mpz_class&, double, double);
+template mpz_class getJuliaStepsFunc(const Complex<double>&, double, double, double);
 template RgbImage imageFromFractal(const NumFractal&);
 template RgbImage imageFromFractal(const StepsFractal&);
 template void savePngFractal(const NumFractal&);

@@ -278,7 +278,16 @@ void savePngFractal(const Fractal<A, B>& f) {
   platform::writeBinaryFile(path, [&f] { return platform::encodeRgbPng(imageFromFractal(f)); });
 }
 
-// The library carries the instantiations its presets use.
+// The library carries the instantiations its presets use, compiled with its
+// own exact floating-point flags, whatever the flags of a program using them.
+extern template Complex<double> complexPower(const Complex<double>&, const Complex<double>&);
+extern template double complexMagnitude(const Complex<double>&);
+extern template double complexPhase(const Complex<double>&);
+extern template Complex<double> juliaNum<double, int64_t>(const Complex<double>&, int64_t, double,
+                                                          double);
+extern template Complex<double> juliaNum<double>(const Complex<double>&, const mpz_class&, double,
+                                                 double);
+extern template mpz_class getJuliaStepsFunc(const Complex<double>&, double, double, double);
 extern template RgbImage imageFromFractal(const NumFractal&);
 extern template RgbImage imageFromFractal(const StepsFractal&);
 extern template void savePngFractal(const NumFractal&);

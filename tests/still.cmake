@@ -1,0 +1,32 @@
+# The still renderer: its arithmetic, texts and rendering through libquenvar;
+# the real julia-stills; and the installed library used by a downstream project.
+quenvar_test(still_arith_test SOURCES still_arith_test.cpp LIBS quenvar)
+quenvar_test(still_color_test SOURCES still_color_test.cpp LIBS quenvar)
+quenvar_test(still_render_test SOURCES still_render_test.cpp LIBS quenvar)
+
+quenvar_test(still_program_test
+  SOURCES still_program_test.cpp
+  LIBS quenvar
+  DEFINES
+    JULIA_STILLS_PATH="$<TARGET_FILE:julia-stills>"
+    QUENVAR_LIBRARY_PATH="$<TARGET_FILE:quenvar>")
+add_dependencies(still_program_test julia-stills)
+
+if(QUENVAR_SANITIZE)
+  set(still_downstream_flags "-fsanitize=address,undefined")
+else()
+  set(still_downstream_flags "")
+endif()
+quenvar_test(still_install_test
+  SOURCES still_install_test.cpp
+  LIBS quenvar
+  DEFINES
+    CMAKE_COMMAND_PATH="${CMAKE_COMMAND}"
+    CXX_COMPILER_PATH="${CMAKE_CXX_COMPILER}"
+    QUENVAR_BUILD_DIR="${PROJECT_BINARY_DIR}"
+    DOWNSTREAM_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/downstream"
+    DOWNSTREAM_FLAGS="${still_downstream_flags}"
+    QUENVAR_INSTALL_LIBDIR="${CMAKE_INSTALL_LIBDIR}"
+    QUENVAR_INSTALL_BINDIR="${CMAKE_INSTALL_BINDIR}"
+    QUENVAR_INSTALL_INCLUDEDIR="${CMAKE_INSTALL_INCLUDEDIR}")
+add_dependencies(still_install_test julia-stills quenvar)
