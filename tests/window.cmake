@@ -1,0 +1,28 @@
+# The picture window: view arithmetic without a server, and the real window
+# under a private Xvfb that the tests start themselves.
+if(NOT TARGET quenvar_window)
+  include(${PROJECT_SOURCE_DIR}/platform/window.cmake)
+endif()
+
+quenvar_test(view_test SOURCES view_test.cpp LIBS quenvar_window)
+
+add_executable(window-probe window/probe.cpp)
+target_link_libraries(window-probe PRIVATE quenvar_window quenvar_platform)
+
+find_package(X11 REQUIRED)
+add_executable(wm-close window/wm_close.cpp)
+target_link_libraries(wm-close PRIVATE X11::X11)
+
+set(window_test_defines
+  WINDOW_PROBE_PATH="$<TARGET_FILE:window-probe>"
+  WM_CLOSE_PATH="$<TARGET_FILE:wm-close>")
+set(window_test_deps window-probe wm-close)
+if(NOT TARGET show-preset AND EXISTS ${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt)
+  include(${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt)
+endif()
+if(TARGET show-preset)
+  list(APPEND window_test_defines SHOW_PRESET_PATH="$<TARGET_FILE:show-preset>")
+  list(APPEND window_test_deps show-preset)
+endif()
+quenvar_test(window_test SOURCES window_test.cpp LIBS quenvar_window DEFINES ${window_test_defines})
+add_dependencies(window_test ${window_test_deps})
