@@ -3,6 +3,15 @@
 quenvar_test(still_arith_test SOURCES still_arith_test.cpp LIBS quenvar)
 quenvar_test(still_color_test SOURCES still_color_test.cpp LIBS quenvar)
 quenvar_test(still_render_test SOURCES still_render_test.cpp LIBS quenvar)
+quenvar_test(still_paths_test
+  SOURCES still_paths_test.cpp
+  LIBS quenvar
+  DEFINES
+    QUENVAR_FULL_BINDIR="${CMAKE_INSTALL_FULL_BINDIR}"
+    QUENVAR_FULL_LIBDIR="${CMAKE_INSTALL_FULL_LIBDIR}"
+    QUENVAR_FULL_DATADIR="${CMAKE_INSTALL_FULL_DATADIR}"
+    QUENVAR_FULL_LIBEXECDIR="${CMAKE_INSTALL_FULL_LIBEXECDIR}"
+    QUENVAR_FULL_SYSCONFDIR="${CMAKE_INSTALL_FULL_SYSCONFDIR}")
 
 quenvar_test(still_program_test
   SOURCES still_program_test.cpp
@@ -29,4 +38,4 @@ quenvar_test(still_install_test
     QUENVAR_INSTALL_LIBDIR="${CMAKE_INSTALL_LIBDIR}"
     QUENVAR_INSTALL_BINDIR="${CMAKE_INSTALL_BINDIR}"
     QUENVAR_INSTALL_INCLUDEDIR="${CMAKE_INSTALL_INCLUDEDIR}")
-add_dependencies(still_install_test julia-stills quenvar)
+add_dependencies(still_install_test julia-stills julia-stills-main-object quenvar)

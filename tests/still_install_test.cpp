@@ -101,11 +101,8 @@ TEST(StillInstall, DownstreamProjectsUseTheInstalledLibrary) {
         libDir + "/quenvar/libquenvar_platform.a"}) {
     EXPECT_TRUE(fs::exists(prefix + "/" + f)) << f;
   }
-  std::vector<std::string> objects;
-  for (const auto& e : fs::recursive_directory_iterator(prefix + "/" + libDir + "/quenvar")) {
-    if (e.path().extension() == ".o") objects.push_back(e.path().string());
-  }
-  EXPECT_EQ(2u, objects.size());  // the module and the entry
+  const std::string moduleObject = prefix + "/" + libDir + "/quenvar/julia-stills-main.o";
+  EXPECT_TRUE(fs::exists(moduleObject));
 
   // The installed program starts (its libraries load) and knows its options.
   r = testutil::runProgram({prefix + "/" + binDir + "/julia-stills", "--help"});
@@ -129,14 +126,17 @@ TEST(StillInstall, DownstreamProjectsUseTheInstalledLibrary) {
   ASSERT_EQ(0, r.status) << r.out << r.err;
   checkDownstreamRun(pcExe, scratch, "run-pc", {"LD_LIBRARY_PATH=" + prefix + "/" + libDir});
 
-  // julia-stills linked again from the installed object module.
-  std::string link = quoted(cxx) + " " + extraFlags;
-  for (const std::string& o : objects) link += " " + quoted(o);
-  link += " " + quoted(prefix + "/" + libDir + "/quenvar/libquenvar_platform.a") +
-          " -lz -lgmpxx -lgmp -lGL -lGLU -o " + quoted(scratch / "relinked");
-  r = sh(link);
+  // julia-stills linked again from the installed object module: without
+  // images/ it stops at the first picture with the usual line.
+  const std::string relinked = scratch / "relinked";
+  r = sh(quoted(cxx) + " " + extraFlags + " " + quoted(moduleObject) + " " +
+         quoted(prefix + "/" + libDir + "/quenvar/libquenvar_platform.a") +
+         " -lz -lgmpxx -lgmp -lGL -lGLU -o " + quoted(relinked));
   ASSERT_EQ(0, r.status) << r.out << r.err;
-  fs::create_directories(scratch / "run-relinked/images");
-  r = testutil::runProgram({scratch / "relinked", "--help"}, options(scratch / "run-relinked", {}));
-  EXPECT_EQ(0, r.status) << r.err;
+  fs::create_directories(scratch / "run-relinked");
+  r = testutil::runProgram({relinked}, options(scratch / "run-relinked", {}));
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ("relinked: images/Num_redLinear 2_1.0 :+ 1.0_1_(-2.0,5.0e-3,2.0).png: openBinaryFile: "
+            "does not exist (No such file or directory)\n",
+            r.err);
 }
