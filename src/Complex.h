@@ -5,7 +5,9 @@
 // through the one-argument arctangent and a table of sign cases.
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace quenvar {
@@ -28,7 +30,7 @@ bool isNegativeZero(T v) {
 // The binary exponent e with 2^(e-1) <= |v| < 2^e (subnormals included);
 // 0 for a zero and 1025 for an infinite or NaN value.
 template <class T>
-int binaryExponent(T v) {
+int binaryExponentPlain(T v) {
   if (v == T(0)) return 0;
   if (!std::isfinite(v)) return 1025;
   int e = 0;
@@ -39,11 +41,48 @@ int binaryExponent(T v) {
 // v * 2^j: exact unless the result is subnormal (then rounded to nearest);
 // zeros, infinities and NaNs come back unchanged.
 template <class T>
-T scaleByPowerOfTwo(T v, int j) {
+T scaleByPowerOfTwoPlain(T v, int j) {
   if (j == 0 || v == T(0) || !std::isfinite(v)) return v;
   if (j > 2257) j = 2257;
   if (j < -2257) j = -2257;
   return std::ldexp(v, j);
+}
+
+template <class T>
+int binaryExponent(T v) {
+  return binaryExponentPlain(v);
+}
+
+template <class T>
+T scaleByPowerOfTwo(T v, int j) {
+  return scaleByPowerOfTwoPlain(v, j);
+}
+
+// The same for double, read off and built from the bits: no library call on
+// the path of every pixel.
+inline int binaryExponent(double v) {
+  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  if (biased == 0x7ff) return 1025;
+  if (biased != 0) return biased - 1022;
+  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+  if (fraction == 0) return 0;
+  return (63 - std::countl_zero(fraction)) - 1073;  // subnormal: fraction * 2^-1074
+}
+
+// 2^j exactly, for -1074 <= j <= 1023.
+inline double powerOfTwo(int j) {
+  if (j >= -1022) return std::bit_cast<double>(static_cast<uint64_t>(j + 1023) << 52);
+  return std::bit_cast<double>(uint64_t{1} << (j + 1074));
+}
+
+// One multiplication by an exact power of two is a single correctly rounded
+// operation, as ldexp is; only exponents beyond a double's own range go
+// through ldexp.
+inline double scaleByPowerOfTwo(double v, int j) {
+  if (j == 0 || v == 0.0 || !std::isfinite(v)) return v;
+  if (j >= -1074 && j <= 1023) return v * powerOfTwo(j);
+  return scaleByPowerOfTwoPlain(v, j);
 }
 
 // The two-argument arctangent of (y, x) by its case table, resting on the

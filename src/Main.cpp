@@ -1,6 +1,5 @@
 #include "Main.h"
 
-#include <cstring>
 
 // Compiled twice: into libquenvar ("src/Main") and into julia-stills
 // ("app/Main"); only the pattern-failure text of hexStrToPix differs.

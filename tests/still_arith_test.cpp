@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <random>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -115,6 +117,43 @@ TEST(StillComplexMagnitude, ScalesByTheBinaryExponent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.z.re) + " " + std::to_string(c.z.im));
     EXPECT_TRUE(sameDouble(c.expected, quenvar::complexMagnitude(c.z)));
+  }
+}
+
+TEST(StillComplexMagnitude, BitLevelScalingEqualsFrexpAndLdexp) {
+  // The double forms of the exponent and the scaling against frexp and
+  // ldexp: random bit patterns (all exponents, subnormals, infinities and
+  // NaNs alike), boundary values and every scale a magnitude can use.
+  std::mt19937_64 rng(12345);
+  std::vector<double> values = {0.0, -0.0, 5e-324, -5e-324, 2.2250738585072014e-308,
+                                2.2250738585072009e-308, 1.7976931348623157e308, inf, -inf, qnan,
+                                1.0, 0.75, 3.0, std::ldexp(1.0, -1073), std::ldexp(3.0, -1074)};
+  for (int i = 0; i < 4000; ++i) values.push_back(std::bit_cast<double>(rng()));
+  auto same = [](double a, double b) {
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+  };
+  std::vector<int> scales = {0, 1, -1, 1022, 1023, 1024, 1073, 1074, 1075, 2257, 2300,
+                             -1022, -1023, -1024, -1025, -1073, -1074, -1075, -1076, -2257, -2300};
+  for (int i = 0; i < 200; ++i) scales.push_back(static_cast<int>(rng() % 4601) - 2300);
+  for (double v : values) {
+    ASSERT_EQ(quenvar::detail::binaryExponentPlain(v), quenvar::detail::binaryExponent(v)) << v;
+    for (int j : scales) {
+      ASSERT_TRUE(same(quenvar::detail::scaleByPowerOfTwoPlain(v, j),
+                       quenvar::detail::scaleByPowerOfTwo(v, j)))
+          << std::hexfloat << v << " " << j;
+    }
+  }
+  // The whole magnitude against the generic form over long double-free
+  // random parts: the plain steps written out.
+  for (int i = 0; i < 20000; ++i) {
+    C z{std::bit_cast<double>(rng()), std::bit_cast<double>(rng())};
+    if (i % 2) z.im = std::ldexp(z.im, -static_cast<int>(rng() % 64));
+    int k = std::max(quenvar::detail::binaryExponentPlain(z.re),
+                     quenvar::detail::binaryExponentPlain(z.im));
+    double sr = quenvar::detail::scaleByPowerOfTwoPlain(z.re, -k);
+    double si = quenvar::detail::scaleByPowerOfTwoPlain(z.im, -k);
+    double r = quenvar::detail::scaleByPowerOfTwoPlain(std::sqrt(sr * sr + si * si), k);
+    ASSERT_TRUE(sameDouble(r, quenvar::complexMagnitude(z))) << std::hexfloat << z.re << " " << z.im;
   }
 }
 

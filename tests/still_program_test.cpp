@@ -42,6 +42,12 @@ uint8_t expectedRed(int n, int i, int j) {
   return static_cast<uint8_t>(static_cast<uint64_t>(static_cast<int64_t>(std::nearbyint(p))));
 }
 
+uint64_t fnv1a(const std::vector<uint8_t>& bytes) {
+  uint64_t h = 0xcbf29ce484222325u;
+  for (uint8_t b : bytes) h = (h ^ b) * 0x100000001b3u;
+  return h;
+}
+
 std::string readelf(const std::string& path) {
   testutil::RunResult r = testutil::runProgram({"/usr/bin/readelf", "-d", path});
   EXPECT_EQ(0, r.status) << r.err;
@@ -103,6 +109,14 @@ TEST(JuliaStills, WritesTheSixPictures) {
       EXPECT_EQ(expectedRed(n, i, j), png.r(i, j)) << i << "," << j;
     }
     EXPECT_GT(checked, 500);
+    // The exact bytes, as first verified pixel by pixel above: any change to
+    // the arithmetic, the colouring or the encoding shows here.
+    const std::vector<uint8_t> bytes = testutil::readFile(path);
+    const std::pair<size_t, uint64_t> expected[6] = {
+        {85476, 0x4b058fc9582b28cbu},  {193149, 0x077df96c6577a758u}, {568353, 0x9288db6742e2952bu},
+        {803424, 0xbb0cee17c489ad57u}, {850471, 0xa0092b3cd0c258e3u}, {855328, 0x85c98897ac348236u}};
+    EXPECT_EQ(expected[n - 1].first, bytes.size());
+    EXPECT_EQ(expected[n - 1].second, fnv1a(bytes));
     if (n == 4) {
       // The whole picture equals the library's rendering of the same record.
       platform::RgbImage img = quenvar::imageFromFractal(quenvar::getJulNumBasicRed(4));
