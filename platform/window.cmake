@@ -1,8 +1,8 @@
 # The picture window: GLUT loaded at run time, OpenGL commands resolved
-# through glXGetProcAddressARB, and the view controls. libGL and libGLU are
-# linked at load time. Position-independent so that the shared library can
-# take it in.
-find_package(OpenGL REQUIRED COMPONENTS OpenGL GLX GLOBAL)
+# through glXGetProcAddressARB (from libGL, linked at load time), and the
+# view controls. Position-independent so that the shared library can take it
+# in.
+find_package(OpenGL REQUIRED GLOBAL)
 add_library(quenvar_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/glut_loader.cpp
@@ -11,4 +11,4 @@ add_library(quenvar_window STATIC
 set_target_properties(quenvar_window PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_include_directories(quenvar_window PUBLIC
   $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
-target_link_libraries(quenvar_window PUBLIC quenvar_platform OpenGL::GL OpenGL::GLX OpenGL::GLU ${CMAKE_DL_LIBS})
+target_link_libraries(quenvar_window PUBLIC quenvar_platform OpenGL::GL ${CMAKE_DL_LIBS})

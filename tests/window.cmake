@@ -17,12 +17,24 @@ set(window_test_defines
   WINDOW_PROBE_PATH="$<TARGET_FILE:window-probe>"
   WM_CLOSE_PATH="$<TARGET_FILE:wm-close>")
 set(window_test_deps window-probe wm-close)
-if(NOT TARGET show-preset AND EXISTS ${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt)
-  include(${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt)
+set(window_test_libs quenvar_window)
+
+# showFractal itself, with the still module.
+if(TARGET quenvar)
+  if(NOT TARGET show-preset)
+    include(${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt)
+  endif()
+  add_executable(show-fractal window/show_fractal.cpp)
+  target_link_libraries(show-fractal PRIVATE quenvar quenvar_window quenvar_platform)
+  # Until the still module carries the window display itself.
+  if(NOT "${QUENVAR_STILL_SOURCES}" MATCHES "Show\\.cpp")
+    target_sources(show-fractal PRIVATE ${PROJECT_SOURCE_DIR}/src/Show.cpp)
+  endif()
+  list(APPEND window_test_defines
+    SHOW_PRESET_PATH="$<TARGET_FILE:show-preset>"
+    SHOW_FRACTAL_PATH="$<TARGET_FILE:show-fractal>")
+  list(APPEND window_test_deps show-preset show-fractal)
+  list(APPEND window_test_libs quenvar)
 endif()
-if(TARGET show-preset)
-  list(APPEND window_test_defines SHOW_PRESET_PATH="$<TARGET_FILE:show-preset>")
-  list(APPEND window_test_deps show-preset)
-endif()
-quenvar_test(window_test SOURCES window_test.cpp LIBS quenvar_window DEFINES ${window_test_defines})
+quenvar_test(window_test SOURCES window_test.cpp LIBS ${window_test_libs} DEFINES ${window_test_defines})
 add_dependencies(window_test ${window_test_deps})

@@ -25,6 +25,10 @@
 #include "platform/window.h"
 #include "tests/testutil.h"
 #include "tests/window/pattern.h"
+#ifdef SHOW_FRACTAL_PATH
+#include "src/Main.h"
+#include "tests/window/fractals.h"
+#endif
 
 extern char** environ;
 
@@ -357,7 +361,7 @@ class WindowTest : public testing::Test {
   }
 
   void key(const std::string& window, const std::string& name) {
-    tool({"xdotool", "mousemove", "--sync", "400", "400"});
+    tool({"xdotool", "mousemove", "400", "400"});
     tool({"xdotool", "windowfocus", "--sync", window});
     testutil::RunResult r = tool({"xdotool", "key", name});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -457,34 +461,42 @@ TEST_F(WindowTest, KeysMoveZoomTurnAndRestoreTheView) {
   key(window, "r");
   EXPECT_TRUE(shows(window, initial));
 
-  // Zooming and turning change the picture; r brings it back exactly.
-  for (const char* k : {"Next", "Prior", "Home", "End"}) {
-    SCOPED_TRACE(k);
-    key(window, k);
+  // Zooming and turning: a probe pixel near the picture's edge that turns
+  // white or coloured tells the direction; r brings the view back exactly. The picture spans (250, 300) to (550, 500).
+  struct Step {
+    std::vector<std::string> input;
+    int64_t x, y;
+    bool white;
+  } steps[] = {
+      {{"key", "Next"}, 252, 302, true},     // zoom out: the corner uncovers
+      {{"click", "5"}, 252, 302, true},      // wheel down: the same
+      {{"key", "Prior"}, 240, 290, false},   // zoom in: the picture grows
+      {{"click", "4"}, 240, 290, false},     // wheel up: the same
+      {{"key", "Home"}, 555, 320, false},    // clockwise: the right edge swings up there
+      {{"key", "End"}, 555, 480, false},     // anticlockwise: ... and down there
+  };
+  const platform::RgbPixel white{255, 255, 255};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.input[1]);
+    ASSERT_NE(initial.at(st.x, st.y) == white, st.white);  // the probe pixel flips
+    if (st.input[0] == "key") {
+      key(window, st.input[1]);
+    } else {
+      tool({"xdotool", "mousemove", "400", "400"});
+      tool({"xdotool", "click", st.input[1]});
+    }
     auto deadline = std::chrono::steady_clock::now() + 10s;
     std::optional<Shot> s;
     do {
       s = screenshot(window);
-    } while ((!s || *s == initial) && std::chrono::steady_clock::now() < deadline);
-    EXPECT_TRUE(s && *s != initial) << "the view did not change";
+    } while ((!s || (s->at(st.x, st.y) == white) != st.white) &&
+             std::chrono::steady_clock::now() < deadline);
+    ASSERT_TRUE(s.has_value());
+    EXPECT_NE(*s, initial);
+    EXPECT_EQ(s->at(st.x, st.y) == white, st.white);
     key(window, "r");
     EXPECT_TRUE(shows(window, initial));
   }
-
-  // The wheel zooms too.
-  tool({"xdotool", "mousemove", "--sync", "400", "400"});
-  tool({"xdotool", "click", "5"});
-  auto deadline = std::chrono::steady_clock::now() + 10s;
-  std::optional<Shot> s;
-  do {
-    s = screenshot(window);
-  } while ((!s || *s == initial) && std::chrono::steady_clock::now() < deadline);
-  ASSERT_TRUE(s.has_value());
-  // Zoomed out, 300 x 200 shrinks to about 255 x 170: the old corner is white.
-  EXPECT_EQ(s->at(252, 302), (platform::RgbPixel{255, 255, 255}));
-  EXPECT_NE(s->at(400, 400), (platform::RgbPixel{255, 255, 255}));
-  key(window, "r");
-  EXPECT_TRUE(shows(window, initial));
 
   escape(window, *child);
   EXPECT_EQ(child->out(), "opening probe window\npictures 1 points 60000\n");
@@ -524,6 +536,71 @@ TEST_F(WindowTest, FailuresWhileDrawingEndTheProgramWithTheirText) {
     EXPECT_EQ(child->out().substr(0, 8), "opening ");
   }
 }
+
+#ifdef SHOW_FRACTAL_PATH
+
+Shot imageShot(const platform::RgbImage& image) {
+  return expectedShot(800, 800, image.width, image.height, (800 - image.width) >> 1,
+                      (800 - image.height) >> 1,
+                      [&](int64_t x, int64_t y) { return image.pixelAt(x, y); });
+}
+
+TEST_F(WindowTest, ShowFractalShowsThePresetAsItRenders) {
+  quenvar::NumFractal preset = quenvar::getJulNumBasicRed(3);
+  const std::string title = "Num_redLinear 2_1.0 :+ 1.0_3_(-2.0,5.0e-3,2.0)";
+  ASSERT_EQ(preset.name(), title);
+  auto child = launch({SHOW_PRESET_PATH, "getJulNumBasicRed", "3"});
+  std::string window = waitForWindow(*child);
+  ASSERT_FALSE(window.empty());
+  EXPECT_EQ(tool({"xdotool", "getwindowname", window}).out, title + "\n");
+  platform::RgbImage image = quenvar::imageFromFractal(preset);
+  ASSERT_EQ(image.width, 800);
+  EXPECT_TRUE(shows(window, imageShot(image)));  // fills the window exactly
+  escape(window, *child);
+  EXPECT_EQ(child->out(), "");
+  EXPECT_EQ(child->err(), "");
+}
+
+TEST_F(WindowTest, ShowFractalComputesThePictureOnce) {
+  auto child = launch({SHOW_FRACTAL_PATH, "small"});
+  std::string window = waitForWindow(*child);
+  ASSERT_FALSE(window.empty());
+  quenvar::NumFractal f = windowtest::testFractal("small");
+  EXPECT_EQ(tool({"xdotool", "getwindowname", window}).out, f.name() + "\n");
+  Shot want = imageShot(quenvar::imageFromFractal(f));
+  ASSERT_NE(want.at(400, 400), (platform::RgbPixel{255, 255, 255}));  // the picture shows
+  EXPECT_TRUE(shows(window, want));
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(tool({"xdotool", "windowunmap", "--sync", window}).status, 0);
+    ASSERT_EQ(tool({"xdotool", "windowmap", "--sync", window}).status, 0);
+    EXPECT_TRUE(shows(window, want));
+  }
+  key(window, "Left");
+  key(window, "r");
+  EXPECT_TRUE(shows(window, want));
+  escape(window, *child);
+  EXPECT_EQ(child->out(), "points 30000\n");
+}
+
+TEST_F(WindowTest, ShowFractalRenderingFailuresEndTheProgramAtTheFirstDraw) {
+  for (const char* kind : {"reversed", "badcolour"}) {
+    SCOPED_TRACE(kind);
+    std::string text;
+    try {
+      quenvar::imageFromFractal(windowtest::testFractal(kind));
+      FAIL() << "renders";
+    } catch (const platform::Error& e) {
+      text = e.what();
+    }
+    auto child = launch({SHOW_FRACTAL_PATH, kind});
+    std::optional<int> status = child->wait(20s);
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(child->err(), "show-fractal: " + text + "\n");
+  }
+}
+
+#endif  // SHOW_FRACTAL_PATH
 
 // Needs no X server: the library is looked for before anything else.
 TEST(WindowLoaderTest, MissingGlutLibraryIsAUserError) {
