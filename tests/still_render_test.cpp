@@ -98,6 +98,23 @@ TEST(StillImageFromFractal, SizesFromTheRanges) {
   }
 }
 
+TEST(StillImageFromFractal, OtherCoordinateTypes) {
+  // Single precision: its own arithmetic and rounding of the quotient.
+  std::vector<float> xs;
+  Fractal<float, int> f(
+      "float", {0.0f, 0.1f, 0.25f}, {0.0f, 0.5f, 1.0f},
+      [&xs](float x, float y) {
+        xs.push_back(x);
+        return static_cast<int>(y * 2);
+      },
+      [](const int& v) { return RgbPixel{static_cast<uint8_t>(v), 0, 0}; });
+  platform::RgbImage img = quenvar::imageFromFractal(f);
+  EXPECT_EQ(2, img.width);  // 0.25f / 0.1f rounds to 2
+  EXPECT_EQ(2, img.height);
+  EXPECT_EQ((std::vector<float>{0.0f, 0.1f, 0.0f, 0.1f}), xs);
+  EXPECT_EQ(1, img.pixelAt(1, 1).red);
+}
+
 TEST(StillImageFromFractal, SamplesRowByRowAsProductThenSum) {
   std::vector<Sample> seen;
   const Triple<double> xr{-2.0, 0.3, -0.5};  // 5 columns
