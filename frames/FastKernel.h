@@ -1,0 +1,82 @@
+// The fast frame kernel: the same escape values and pixel colours as
+// escapeValue and pixelAt, bit for bit, at a fraction of the cost.
+//
+// Nearly all the time of the plain kernel goes into the C library's
+// pow(x, 2.0). The rounded product x * x is the correctly rounded square;
+// the library's result is within a small fraction of an ulp of the exact
+// square, so wherever the exact error of the product (from an error-free
+// product) lies well inside half an ulp, both round to the same double. Only
+// near a rounding midpoint, or for values outside the range where that bound
+// was measured, is pow called. The rounded log2 |z| at the stop follows from
+// the exponent of s except next to its rounding boundaries, and a frame's
+// colour depends only on the integer escape value, so colours are cached per
+// frame. The iteration runs in vector lanes (AVX-512 or AVX2, chosen at run
+// time) with a portable scalar path beside them.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "frames/Fractal.h"
+#include "platform/image.h"
+
+namespace frames {
+
+// Equal to escapeValue for every argument, NaN and infinities included.
+double fastEscapeValue(double a0, double b0, double cX, double cY, int64_t maxIter);
+
+// The building blocks, each equal to the library form it replaces:
+// pow(a, 2.0), bit for bit (the library is called only where the product
+// a * a cannot be shown to be its result) ...
+double fastSquare(double a);
+// ... and the rounded log2 |z| at a stop, nearbyint(log(sqrt(s)) / log(2.0))
+// as an integer, INT64_MIN where that is NaN or infinite.
+int64_t fastStopExponent(double s);
+
+// The instruction sets the frame kernel can run on.
+enum class KernelPath { Scalar, Avx2, Avx512 };
+
+// Whether this processor can run the path (Scalar always can).
+bool kernelPathSupported(KernelPath path);
+
+// The widest supported path, the one the frame kernel uses.
+KernelPath bestKernelPath();
+
+const char* kernelPathName(KernelPath path);
+
+// The pixels of one frame, computed in column-major slots (slot
+// x * height + y is pixel (x, y)), equal to pixelAt at every slot. Build one
+// per frame and call pixels() from any number of threads at once.
+class FrameKernel {
+ public:
+  explicit FrameKernel(const Julia& j, KernelPath path = bestKernelPath());
+  ~FrameKernel();
+  FrameKernel(const FrameKernel&) = delete;
+  FrameKernel& operator=(const FrameKernel&) = delete;
+
+  // Writes pixelAt of slots [firstSlot, endSlot) to out[0 .. endSlot - firstSlot).
+  void pixels(int64_t firstSlot, int64_t endSlot, platform::RgbPixel* out) const;
+
+  // The colour of integer escape value w: hsvToRgb(hue, sat, |sin(double(w))|),
+  // cached for the values a frame can produce.
+  platform::RgbPixel colourOf(int64_t w) const;
+
+  const Julia& julia() const { return j_; }
+
+ private:
+  Julia j_;
+  KernelPath path_;
+  double hue_;
+  // Colour cache indexed by w - cacheLow_; an entry holds the packed colour
+  // with bit 24 set once filled (filled by whichever thread needs it first;
+  // every thread would store the same value).
+  int64_t cacheLow_ = 0;
+  int64_t cacheSize_ = 0;
+  std::unique_ptr<std::atomic<uint32_t>[]> cache_;
+};
+
+// One-off form of FrameKernel::pixels for the best path.
+void fastFramePixels(const Julia& j, int64_t firstSlot, int64_t endSlot, platform::RgbPixel* out);
+
+}  // namespace frames
