@@ -129,9 +129,12 @@ TEST(StillInstall, DownstreamProjectsUseTheInstalledLibrary) {
   // julia-stills linked again from the installed object module: without
   // images/ it stops at the first picture with the usual line.
   const std::string relinked = scratch / "relinked";
-  r = sh(quoted(cxx) + " " + extraFlags + " " + quoted(moduleObject) + " " +
-         quoted(prefix + "/" + libDir + "/quenvar/libquenvar_platform.a") +
-         " -lz -lgmpxx -lgmp -lGL -lGLU -o " + quoted(relinked));
+  std::string archives;
+  for (const auto& e : fs::directory_iterator(prefix + "/" + libDir + "/quenvar")) {
+    if (e.path().extension() == ".a") archives += " " + quoted(e.path().string());
+  }
+  r = sh(quoted(cxx) + " " + extraFlags + " " + quoted(moduleObject) + " -Wl,--start-group" +
+         archives + " -Wl,--end-group -lz -lgmpxx -lgmp -lGL -lGLU -ldl -o " + quoted(relinked));
   ASSERT_EQ(0, r.status) << r.out << r.err;
   fs::create_directories(scratch / "run-relinked");
   r = testutil::runProgram({relinked}, options(scratch / "run-relinked", {}));
