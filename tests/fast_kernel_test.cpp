@@ -102,7 +102,8 @@ TEST(FastKernelFrames, EqualToPixelAtOnWholeFramesOfTheProgramme) {
   // Depth 10 with c = -0 (iterates underflow), depth 10 moving c, a burst
   // frame of section 4, a zoom-0.0 frame, the deepest depth (466) with
   // cXstep 0.0008, and section 14 (c = -0 again, depth 466, shrinking zoom).
-  const std::vector<int64_t> picks = {100, 300, 4600, 6559, 13390, 14121};
+  // Frame 11500 has two pixels that squaring by a * a would change.
+  const std::vector<int64_t> picks = {100, 300, 4600, 6559, 11500, 13390, 14121};
   const std::map<int64_t, Julia> records =
       programmeRecords(std::set<int64_t>(picks.begin(), picks.end()));
   ASSERT_EQ(records.size(), picks.size());
@@ -122,6 +123,51 @@ TEST(FastKernelFrames, EqualToPixelAtOnWholeFramesOfTheProgramme) {
   }
 }
 
+// The escape value with every square taken as a * a: what a kernel that
+// trusted the product everywhere would give.
+double escapeByProducts(double a, double b, double cX, double cY, int64_t n) {
+  double s;
+  for (;;) {
+    const double pa = a * a;
+    const double pb = b * b;
+    s = pa + pb;
+    if (s >= 4.0 || n <= 1) break;
+    const double na = (pa - pb) + cX;
+    b = (a + a) * b + cY;
+    a = na;
+    n = n - 1;
+  }
+  const int64_t k = platform::roundToInt64(std::log(std::sqrt(s)) / std::log(2.0));
+  return static_cast<double>(platform::wrapAdd(platform::wrapSub(n, k), 1));
+}
+
+TEST(FastKernelFrames, PixelsThatTheLastBitOfASquareDecides) {
+  // One-pixel frames whose start point has a square where pow and the product
+  // differ, with c placed so that the next point's s straddles 4.0 by that
+  // bit: the plain kernel and a product-only kernel disagree on the pixel.
+  const std::vector<Julia> cases = {
+      {1, 1, 0x1.d7e2c70a759ap-1, -0x1.1612181cee28cp-2, -0x1.ee85bc8c3cf99p+0, 3, 0, 1.0},
+      {1, 1, 0x1.247ff8a7f368ap+0, 0x1.f0a420277da88p-3, -0x1.656015aadd90ap-1, 3, 0, 1.0},
+      {1, 1, 0x1.ddcfc2ce321b4p-1, -0x1.e1da7464bbd78p-3, -0x1.d83c6a9919a25p+0, 3, 0, 1.0},
+      {1, 1, 0x1.fc2a0018f6164p-1, -0x1.1a63bbef3d5cp-4, -0x1.7209d711f748dp+0, 3, 0, 1.0},
+      {1, 1, 0x1.0f497f69112e5p+0, 0x1.63f80b579db7p-4, -0x1.1248df9423391p+0, 3, 0, 1.0},
+      {1, 1, 0x1.18c950a9ea331p+0, 0x1.499e65f1faf78p-3, -0x1.c996b897c593fp-1, 3, 0, 1.0},
+  };
+  for (const Julia& j : cases) {
+    const double a0 = ((0.0 - 1.0 / 2.0) * 1.5) / ((j.zoom * 0.5) * 1.0);
+    const double b0 = (0.0 - 1.0 / 2.0) / ((j.zoom * 0.5) * 1.0);
+    const double literal = frames::escapeValue(a0, b0, j.cX, j.cY, j.maxIter);
+    ASSERT_NE(literal, escapeByProducts(a0, b0, j.cX, j.cY, j.maxIter));  // the premise
+    EXPECT_EQ(frames::fastEscapeValue(a0, b0, j.cX, j.cY, j.maxIter), literal);
+    for (KernelPath path : supportedPaths()) {
+      RgbPixel p;
+      FrameKernel(j, path).pixels(0, 1, &p);
+      EXPECT_EQ(p, frames::pixelAt(j, 0, 0)) << frames::kernelPathName(path) << " "
+                                            << frames::showJulia(j);
+    }
+  }
+}
+
 TEST(FastKernelFrames, NegativeZoomAndOddShapes) {
   const std::map<int64_t, Julia> records = programmeRecords({4600});
   Julia negative = records.at(4600);
@@ -137,6 +183,7 @@ TEST(FastKernelFrames, NegativeZoomAndOddShapes) {
       {45, 80, 0.5, 0.1, 0.2, -5, 7, 0.25},
       {45, 80, 0.0, 0.3, 0.4, 60, 725, 0.9},
       {45, 80, 0.4, kNaN, 0.4, 60, 1, 0.9},
+      {4, 9, 0.4, kNaN, 0.4, 100000, 1, 0.9},  // NaN stops at n = 1, seen in the colour
       {45, 80, kInf, 0.3, 0.4, 60, 1, 0.9},
       {45, 80, 1e-300, 0.3, 0.4, 60, 1, 0.9},
       {45, 80, 1e300, 0.3, 0.4, 60, 1, 0.9},
