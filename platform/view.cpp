@@ -1,5 +1,6 @@
 #include "platform/view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -42,6 +43,17 @@ DragMode dragModeFor(MouseButton button, Modifiers modifiers) {
       return DragMode::None;
   }
   return DragMode::None;
+}
+
+std::vector<PictureTile> pictureTiles(int64_t width, int64_t height, int64_t maxSize) {
+  std::vector<PictureTile> tiles;
+  if (width <= 0 || height <= 0 || maxSize <= 0) return tiles;
+  for (int64_t y = 0; y < height; y += maxSize) {
+    for (int64_t x = 0; x < width; x += maxSize) {
+      tiles.push_back({x, y, std::min(maxSize, width - x), std::min(maxSize, height - y)});
+    }
+  }
+  return tiles;
 }
 
 void ViewState::moveOnScreen(double dx, double dy) {

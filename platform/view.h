@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 
@@ -60,6 +61,17 @@ struct PictureTransform {
     wy = b * px + d * py + ty;
   }
 };
+
+// A part of the picture, in picture pixels.
+struct PictureTile {
+  int64_t x = 0, y = 0, width = 0, height = 0;
+  friend bool operator==(const PictureTile&, const PictureTile&) = default;
+};
+
+// Cuts a picture into tiles of at most maxSize x maxSize pixels (row by
+// row from the top left), so that a picture larger than the largest texture
+// still shows whole. An empty picture has no tiles.
+std::vector<PictureTile> pictureTiles(int64_t width, int64_t height, int64_t maxSize);
 
 class ViewState {
  public:

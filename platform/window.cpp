@@ -46,7 +46,7 @@ constexpr unsigned kUnpackSkipPixels = 0x0CF4;
 // texture still shows whole.
 struct Tile {
   unsigned texture = 0;
-  int64_t x = 0, y = 0, width = 0, height = 0;
+  PictureTile area;
 };
 
 // GLUT callbacks are plain functions: the one window's state lives here.
@@ -98,29 +98,21 @@ void upload(const BitmapPicture& picture) {
   if (picture.width <= 0 || picture.height <= 0) return;
   int maxSize = 0;
   gl::getIntegerv(gl::kMaxTextureSize, &maxSize);
-  int64_t tileSize = std::max(maxSize, 64);
   gl::pixelStorei(gl::kUnpackAlignment, 1);
   gl::pixelStorei(kUnpackRowLength, static_cast<int>(picture.width));
-  for (int64_t y = 0; y < picture.height; y += tileSize) {
-    for (int64_t x = 0; x < picture.width; x += tileSize) {
-      Tile t;
-      t.x = x;
-      t.y = y;
-      t.width = std::min(tileSize, picture.width - x);
-      t.height = std::min(tileSize, picture.height - y);
-      gl::genTextures(1, &t.texture);
-      gl::bindTexture(gl::kTexture2D, t.texture);
-      gl::texParameteri(gl::kTexture2D, gl::kTextureMinFilter, static_cast<int>(gl::kNearest));
-      gl::texParameteri(gl::kTexture2D, gl::kTextureMagFilter, static_cast<int>(gl::kNearest));
-      gl::texParameteri(gl::kTexture2D, gl::kTextureWrapS, static_cast<int>(gl::kClampToEdge));
-      gl::texParameteri(gl::kTexture2D, gl::kTextureWrapT, static_cast<int>(gl::kClampToEdge));
-      gl::pixelStorei(kUnpackSkipPixels, static_cast<int>(x));
-      gl::pixelStorei(kUnpackSkipRows, static_cast<int>(y));
-      gl::texImage2D(gl::kTexture2D, 0, static_cast<int>(gl::kRgba8), static_cast<int>(t.width),
-                     static_cast<int>(t.height), 0, gl::kRgba, gl::kUnsignedByte,
-                     picture.rgba.data());
-      w.tiles.push_back(t);
-    }
+  for (const PictureTile& part : pictureTiles(picture.width, picture.height, std::max(maxSize, 64))) {
+    Tile t{0, part};
+    gl::genTextures(1, &t.texture);
+    gl::bindTexture(gl::kTexture2D, t.texture);
+    gl::texParameteri(gl::kTexture2D, gl::kTextureMinFilter, static_cast<int>(gl::kNearest));
+    gl::texParameteri(gl::kTexture2D, gl::kTextureMagFilter, static_cast<int>(gl::kNearest));
+    gl::texParameteri(gl::kTexture2D, gl::kTextureWrapS, static_cast<int>(gl::kClampToEdge));
+    gl::texParameteri(gl::kTexture2D, gl::kTextureWrapT, static_cast<int>(gl::kClampToEdge));
+    gl::pixelStorei(kUnpackSkipPixels, static_cast<int>(part.x));
+    gl::pixelStorei(kUnpackSkipRows, static_cast<int>(part.y));
+    gl::texImage2D(gl::kTexture2D, 0, static_cast<int>(gl::kRgba8), static_cast<int>(part.width),
+                   static_cast<int>(part.height), 0, gl::kRgba, gl::kUnsignedByte, picture.rgba.data());
+    w.tiles.push_back(t);
   }
   gl::pixelStorei(kUnpackRowLength, 0);
   gl::pixelStorei(kUnpackSkipPixels, 0);
@@ -161,8 +153,9 @@ void onDisplay() {
       gl::enable(gl::kTexture2D);
       gl::texEnvi(gl::kTextureEnv, gl::kTextureEnvMode, static_cast<int>(gl::kReplace));
       for (const Tile& tile : w.tiles) {
-        double x0 = static_cast<double>(tile.x), y0 = static_cast<double>(tile.y);
-        double x1 = x0 + static_cast<double>(tile.width), y1 = y0 + static_cast<double>(tile.height);
+        const PictureTile& a = tile.area;
+        double x0 = static_cast<double>(a.x), y0 = static_cast<double>(a.y);
+        double x1 = x0 + static_cast<double>(a.width), y1 = y0 + static_cast<double>(a.height);
         gl::bindTexture(gl::kTexture2D, tile.texture);
         gl::begin(gl::kQuads);
         gl::texCoord2d(0.0, 0.0);
@@ -278,6 +271,9 @@ void displayPictureWindow(const std::string& title, int width, int height, int x
   glut::specialFunc(onSpecial);
   glut::mouseFunc(onMouse);
   glut::motionFunc(onMotion);
+  // A callback that fails stops the loop with this: make sure it is there
+  // now, since nothing may be thrown back through the window system.
+  glut::entry("glutLeaveMainLoop");
   glut::mainLoop();
 
   if (w.error) std::rethrow_exception(w.error);

@@ -213,3 +213,18 @@ TEST(ViewTest, ButtonsAndModifiersChooseTheDrag) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewTest, LargePicturesAreCutIntoTilesThatCoverThemOnce) {
+  using platform::PictureTile;
+  EXPECT_EQ(platform::pictureTiles(800, 800, 16384), (std::vector<PictureTile>{{0, 0, 800, 800}}));
+  EXPECT_EQ(platform::pictureTiles(5, 3, 2),
+            (std::vector<PictureTile>{{0, 0, 2, 2}, {2, 0, 2, 2}, {4, 0, 1, 2},
+                                      {0, 2, 2, 1}, {2, 2, 2, 1}, {4, 2, 1, 1}}));
+  EXPECT_EQ(platform::pictureTiles(4, 4, 4), (std::vector<PictureTile>{{0, 0, 4, 4}}));
+  EXPECT_TRUE(platform::pictureTiles(0, 5, 4).empty());
+  EXPECT_TRUE(platform::pictureTiles(5, 0, 4).empty());
+}
+
+}  // namespace

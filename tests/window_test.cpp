@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,21 +73,37 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& extra,
   return env;
 }
 
+// Starts a program with the given standard output and error (and /dev/null
+// as input). It is killed when the test process ends, however that happens,
+// so that no server or window outlives a crashed or timed-out test.
+pid_t spawn(std::vector<std::string> argv, std::vector<std::string> env, int out, int err,
+            int closeInChild = -1) {
+  std::vector<char*> cargv = cStrings(argv), cenv = cStrings(env);
+  pid_t parent = ::getpid();
+  pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) _exit(127);
+  int in = ::open("/dev/null", O_RDONLY);
+  ::dup2(in, 0);
+  ::dup2(out, 1);
+  ::dup2(err, 2);
+  if (closeInChild >= 0) ::close(closeInChild);
+  ::execve(cargv[0], cargv.data(), cenv.data());
+  _exit(127);
+}
+
 // A program running in the background, its output going to files.
 class Child {
  public:
   Child(std::vector<std::string> argv, const std::vector<std::string>& env, const TempDir& dir,
         const std::string& tag)
       : outPath_(dir / (tag + ".out")), errPath_(dir / (tag + ".err")) {
-    std::vector<std::string> envCopy = env;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> cargv = cStrings(argv), cenv = cStrings(envCopy);
-    if (posix_spawn(&pid_, cargv[0], &actions, nullptr, cargv.data(), cenv.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    int out = ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out >= 0 && err >= 0) pid_ = spawn(std::move(argv), env, out, err);
+    if (out >= 0) ::close(out);
+    if (err >= 0) ::close(err);
   }
   ~Child() {
     if (pid_ > 0) {
@@ -146,21 +162,13 @@ class XServer {
     }
     std::vector<std::string> argv = {xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0",
                                       "1024x1024x24", "-nolisten", "tcp", "-noreset"};
-    std::vector<std::string> env = environmentWith({});
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     auto server = std::unique_ptr<XServer>(new XServer);
-    std::vector<char*> cargv = cStrings(argv), cenv = cStrings(env);
-    int rc = posix_spawn(&server->pid_, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
-    posix_spawn_file_actions_destroy(&actions);
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    server->pid_ = spawn(argv, environmentWith({}), null, null, fds[0]);
+    ::close(null);
     ::close(fds[1]);
-    if (rc != 0) {
+    if (server->pid_ < 0) {
       ::close(fds[0]);
-      server->pid_ = -1;
       why = "cannot start Xvfb";
       return nullptr;
     }
