@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "frames/DrawBitmap.h"
+#include "frames/FastKernel.h"
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/image.h"
@@ -180,16 +181,10 @@ std::vector<platform::RgbPixel> framePixelColours(const Julia& j) {
   platform::imageByteCount(width, height);  // refuses sizes whose product wraps
   const int64_t n = width * height;
   std::vector<platform::RgbPixel> colours(static_cast<size_t>(n));
+  // The fast kernel: pixelAt at every slot, bit for bit.
+  const FrameKernel kernel(j);
   platform::parallelFor(n, kPixelChunk, [&](int64_t begin, int64_t end) {
-    int64_t x = begin / height;
-    int64_t y = begin % height;
-    for (int64_t k = begin; k < end; ++k) {
-      colours[static_cast<size_t>(k)] = pixelAt(j, x, y);
-      if (++y == height) {
-        y = 0;
-        ++x;
-      }
-    }
+    kernel.pixels(begin, end, colours.data() + begin);
   });
   return colours;
 }
