@@ -514,6 +514,61 @@ TEST_F(WindowTest, KeysMoveZoomTurnAndRestoreTheView) {
   EXPECT_EQ(child->out(), "opening probe window\npictures 1 points 60000\n");
 }
 
+TEST_F(WindowTest, MouseDragsMoveZoomAndTurnTheView) {
+  auto child = launch({WINDOW_PROBE_PATH, "size=300x200"});
+  std::string window = waitForWindow(*child);
+  ASSERT_FALSE(window.empty());
+  Shot initial = patternShot(800, 800, 300, 200);
+  ASSERT_TRUE(shows(window, initial));
+  tool({"xdotool", "windowfocus", "--sync", window});
+
+  auto drag = [&](const std::string& modifier, const std::string& button, int dx, int dy) {
+    tool({"xdotool", "mousemove", "400", "400"});
+    if (!modifier.empty()) tool({"xdotool", "keydown", modifier});
+    tool({"xdotool", "mousedown", button});
+    // In steps, as a hand would: every motion event counts.
+    tool({"xdotool", "mousemove", std::to_string(400 + dx / 2), std::to_string(400 + dy / 2)});
+    tool({"xdotool", "mousemove", std::to_string(400 + dx), std::to_string(400 + dy)});
+    tool({"xdotool", "mouseup", button});
+    if (!modifier.empty()) tool({"xdotool", "keyup", modifier});
+  };
+
+  // A plain left drag carries the picture with the mouse, pixel for pixel.
+  drag("", "1", 30, -14);
+  EXPECT_TRUE(shows(window, patternShot(800, 800, 300, 200, 30, -14)));
+  key(window, "r");
+  ASSERT_TRUE(shows(window, initial));
+
+  // Zoom and rotate drags, told apart by a probe pixel as for the keys.
+  struct Case {
+    std::string modifier, button;
+    int dx, dy;
+    int64_t x, y;
+  } cases[] = {
+      {"ctrl", "1", 0, -40, 240, 290},  // Ctrl+left upwards: zoom in
+      {"", "3", 0, -40, 240, 290},      // right upwards: zoom in
+      {"alt", "1", 10, 0, 555, 320},    // Alt+left rightwards: clockwise (5 degrees)
+      {"ctrl", "3", 10, 0, 555, 320},   // Ctrl+right rightwards: clockwise
+  };
+  const platform::RgbPixel white{255, 255, 255};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.modifier + "+" + c.button);
+    drag(c.modifier, c.button, c.dx, c.dy);
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    std::optional<Shot> s;
+    do {
+      s = screenshot(window);
+    } while ((!s || s->at(c.x, c.y) == white) && std::chrono::steady_clock::now() < deadline);
+    ASSERT_TRUE(s.has_value());
+    EXPECT_NE(s->at(c.x, c.y), white);
+    // The picture's centre stays put: neither zooming nor turning moves it.
+    EXPECT_EQ(s->at(400, 400), initial.at(400, 400));
+    key(window, "r");
+    EXPECT_TRUE(shows(window, initial));
+  }
+  escape(window, *child);
+}
+
 TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
   auto child = launch({WINDOW_PROBE_PATH, "size=30x20"});
   std::string window = waitForWindow(*child);
