@@ -250,6 +250,7 @@ void onMotion(int x, int y) {
 void displayPictureWindow(const std::string& title, int width, int height, int x, int y,
                           Rgba background, std::function<BitmapPicture()> picture) {
   Window& w = window();
+  w = Window{};  // a fresh window also after an earlier one ended with an error
   w.background = background;
   w.produce = std::move(picture);
   w.width = width;

@@ -604,6 +604,16 @@ TEST_F(WindowTest, FailuresWhileDrawingEndTheProgramWithTheirText) {
   }
 }
 
+TEST_F(WindowTest, AWindowCanOpenAgainAfterAFailure) {
+  auto child = launch({WINDOW_PROBE_PATH, "fail=negative length -1", "again", "size=40x30"});
+  std::string window = waitForWindow(*child);
+  ASSERT_FALSE(window.empty());
+  EXPECT_TRUE(shows(window, patternShot(800, 800, 40, 30)));
+  escape(window, *child);
+  EXPECT_EQ(child->out(),
+            "opening probe window\ncaught negative length -1\npictures 2 points 1200\n");
+}
+
 #ifdef SHOW_FRACTAL_PATH
 
 Shot imageShot(const platform::RgbImage& image) {

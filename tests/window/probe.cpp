@@ -10,6 +10,7 @@
 //   glut=A:B           GLUT library names to try instead of the usual ones
 //   missing-gl=NAME    make this OpenGL command unresolvable
 //   fail=TEXT          the picture producer throws platform::Error(TEXT)
+//   again              after that failure, catch it and open a good window
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
   return platform::runMain(argc, argv, [&] {
     int width = 300, height = 200, windowWidth = 800, windowHeight = 800;
     std::string title = "probe window", fail, missingGl;
+    bool again = false;
     for (int i = 1; i < argc; ++i) {
       std::string arg = argv[i];
       size_t eq = arg.find('=');
@@ -69,6 +71,8 @@ int main(int argc, char** argv) {
         missingGl = value;
       } else if (key == "fail") {
         fail = value;
+      } else if (key == "again") {
+        again = true;
       }
     }
     if (!missingGl.empty()) {
@@ -78,15 +82,25 @@ int main(int argc, char** argv) {
     }
     std::atexit(report);
     std::cout << "opening " << title << "\n";  // buffered: shows that the exit path flushes
-    platform::displayPictureWindow(title, windowWidth, windowHeight, 0, 0, platform::Rgba{},
-                                   [=]() -> platform::BitmapPicture {
-      ++pictures;
-      if (!fail.empty()) throw platform::Error(fail);
-      platform::RgbImage image = platform::generatePixelImage(width, height, [](int64_t x, int64_t y) {
-        ++points;
-        return windowtest::patternPixel(x, y);
+    auto show = [&](const std::string& failure) {
+      platform::displayPictureWindow(title, windowWidth, windowHeight, 0, 0, platform::Rgba{},
+                                     [=]() -> platform::BitmapPicture {
+        ++pictures;
+        if (!failure.empty()) throw platform::Error(failure);
+        platform::RgbImage image =
+            platform::generatePixelImage(width, height, [](int64_t x, int64_t y) {
+              ++points;
+              return windowtest::patternPixel(x, y);
+            });
+        return platform::bitmapPictureFromImage(image);
       });
-      return platform::bitmapPictureFromImage(image);
-    });
+    };
+    if (!again) show(fail);
+    try {
+      show(fail);
+    } catch (const platform::Error& e) {
+      std::cout << "caught " << e.what() << "\n";
+    }
+    show("");
   });
 }
