@@ -9,15 +9,18 @@ quenvar_test(view_test SOURCES view_test.cpp LIBS quenvar_window)
 add_executable(window-probe window/probe.cpp)
 target_link_libraries(window-probe PRIVATE quenvar_window quenvar_platform)
 
-find_package(X11 REQUIRED)
-add_executable(wm-close window/wm_close.cpp)
-target_link_libraries(wm-close PRIVATE X11::X11)
-
-set(window_test_defines
-  WINDOW_PROBE_PATH="$<TARGET_FILE:window-probe>"
-  WM_CLOSE_PATH="$<TARGET_FILE:wm-close>")
-set(window_test_deps window-probe wm-close)
+set(window_test_defines WINDOW_PROBE_PATH="$<TARGET_FILE:window-probe>")
+set(window_test_deps window-probe)
 set(window_test_libs quenvar_window)
+
+# Closing the window as a window manager would needs a small X client.
+find_package(X11)
+if(X11_FOUND)
+  add_executable(wm-close window/wm_close.cpp)
+  target_link_libraries(wm-close PRIVATE X11::X11)
+  list(APPEND window_test_defines WM_CLOSE_PATH="$<TARGET_FILE:wm-close>")
+  list(APPEND window_test_deps wm-close)
+endif()
 
 # showFractal itself, with the still module.
 if(TARGET quenvar)

@@ -569,6 +569,7 @@ TEST_F(WindowTest, MouseDragsMoveZoomAndTurnTheView) {
   escape(window, *child);
 }
 
+#ifdef WM_CLOSE_PATH
 TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
   auto child = launch({WINDOW_PROBE_PATH, "size=30x20"});
   std::string window = waitForWindow(*child);
@@ -584,6 +585,7 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
   EXPECT_EQ(child->out(), "opening probe window\npictures 1 points 600\n");
   EXPECT_EQ(child->err(), "");
 }
+#endif  // WM_CLOSE_PATH
 
 TEST_F(WindowTest, FailuresWhileDrawingEndTheProgramWithTheirText) {
   struct Case {
