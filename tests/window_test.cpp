@@ -1,5 +1,6 @@
 // The picture window as a user meets it: real programs in a private Xvfb
 // server, screenshots compared pixel for pixel, keys sent through XTEST.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -703,15 +704,23 @@ TEST(WindowLoaderTest, WithoutADisplayTheProgramFails) {
 }
 
 TEST(WindowLoaderTest, LoaderErrorsNameTheEntryAndTheLibraryIsTriedOnce) {
-  platform::glut::setLibraryNames({"/nonexistent/libglut.so"});
+  // The candidate appears only after the first attempt: it is not tried again.
+  TempDir dir;
+  const std::string late = dir / "libglut.so";
+  platform::glut::setLibraryNames({late});
   try {
     platform::glut::initWindowSize(1, 1);
     FAIL() << "no error";
   } catch (const platform::UserError& e) {
     EXPECT_STREQ(e.what(), "unknown GLUT entry glutInitWindowSize");
   }
+  void* real = dlopen("libglut.so", RTLD_LAZY | RTLD_GLOBAL);
+  ASSERT_NE(real, nullptr) << dlerror();
+  Dl_info info{};
+  ASSERT_NE(dladdr(dlsym(real, "glutInit"), &info), 0);
+  ASSERT_EQ(::symlink(info.dli_fname, late.c_str()), 0);
   try {
-    platform::glut::mainLoop();
+    platform::glut::entry("glutMainLoop");
     FAIL() << "no error";
   } catch (const platform::UserError& e) {
     EXPECT_STREQ(e.what(), "unknown GLUT entry glutMainLoop");
