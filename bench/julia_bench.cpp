@@ -1,0 +1,289 @@
+// Benchmarks of both renderers: the plain and the fast frame kernel side by
+// side on representative frames of the programme, on one thread and on every
+// processor; PNG encoding alone; the whole frame writer; the ring flags of a
+// burst; the six stills of julia-stills. A summary of the ratios follows the
+// usual table.
+//
+//   julia-bench                              everything (about a minute)
+//   julia-bench --benchmark_filter=pixels/   one group
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frames/DrawBitmap.h"
+#include "frames/FastKernel.h"
+#include "frames/Fractal.h"
+#include "frames/Main.h"
+#include "frames/Section.h"
+#include "platform/image.h"
+#include "platform/parallel.h"
+#include "platform/png.h"
+#include "src/Main.h"
+
+namespace {
+
+using frames::Julia;
+using platform::RgbPixel;
+
+const int kAllThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+
+struct Sample {
+  std::string name;
+  int64_t frame;
+  Julia record;
+};
+
+// Frames of the programme, their records taken from the real section loop.
+std::vector<Sample> programmeSamples() {
+  const std::vector<std::pair<std::string, int64_t>> wanted = {
+      {"early-d10-f300", 300},
+      {"burst-s4-f4600", 4600},
+      {"deep-d466-f13390", 13390},
+      {"zoom0-f6559", 6559},
+  };
+  std::map<int64_t, Julia> records;
+  frames::mainSections([&](const Julia& j, int64_t frame, int64_t, bool) {
+    for (const auto& w : wanted) {
+      if (w.second == frame) records.insert_or_assign(frame, j);
+    }
+  });
+  std::vector<Sample> samples;
+  for (const auto& [name, frame] : wanted) samples.push_back({name, frame, records.at(frame)});
+  return samples;
+}
+
+// The plain kernel as the frame writer would use it: pixelAt per slot on the pool.
+std::vector<RgbPixel> literalPixels(const Julia& j) {
+  const int64_t height = j.height;
+  const int64_t n = j.width * height;
+  std::vector<RgbPixel> colours(static_cast<size_t>(n));
+  platform::parallelFor(n, 4096, [&](int64_t begin, int64_t end) {
+    for (int64_t k = begin; k < end; ++k) {
+      colours[static_cast<size_t>(k)] = frames::pixelAt(j, k / height, k % height);
+    }
+  });
+  return colours;
+}
+
+platform::RgbImage imageOf(const Julia& j) {
+  const std::vector<RgbPixel> colours = frames::framePixelColours(j);
+  return platform::generatePixelImage(j.width, j.height, [&](int64_t x, int64_t y) {
+    return colours[static_cast<size_t>(x * j.height + y)];
+  });
+}
+
+// Sets the pool size for one benchmark and goes back to one thread after it.
+class Threads {
+ public:
+  explicit Threads(int n) { platform::setThreadCount(n); }
+  ~Threads() { platform::setThreadCount(1); }
+};
+
+void pixelsBenchmark(benchmark::State& state, const Julia& j, bool literal, int threads) {
+  Threads pool(threads);
+  for (auto _ : state) {
+    std::vector<RgbPixel> colours = literal ? literalPixels(j) : frames::framePixelColours(j);
+    benchmark::DoNotOptimize(colours.data());
+  }
+  state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(j.width * j.height) / 1e6,
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void encodeBenchmark(benchmark::State& state, const platform::RgbImage& image) {
+  size_t bytes = 0;
+  for (auto _ : state) {
+    std::vector<uint8_t> png = platform::encodeRgbPng(image);
+    bytes = png.size();
+    benchmark::DoNotOptimize(png.data());
+  }
+  state.counters["png_bytes"] = static_cast<double>(bytes);
+}
+
+void renderFrameBenchmark(benchmark::State& state, const Julia& j, int64_t frame, int threads) {
+  Threads pool(threads);
+  for (auto _ : state) frames::renderFrame(j, frame, 0, false);
+}
+
+// A burst frame without the file and the "yes" line (which would mix into
+// the report): pixels, ring flags, inversion, image and encoding.
+void burstFrameBytesBenchmark(benchmark::State& state, const Julia& j, int64_t burstStep,
+                              int threads) {
+  Threads pool(threads);
+  for (auto _ : state) {
+    std::vector<uint8_t> png = frames::frameBytes(j, burstStep, true);
+    benchmark::DoNotOptimize(png.data());
+  }
+}
+
+void ringPointsBenchmark(benchmark::State& state, int64_t burstStep) {
+  for (auto _ : state) {
+    std::vector<uint8_t> flags =
+        frames::ringPoints(1280, 720, frames::ringRadius(1280, burstStep), 1280 / 12);
+    benchmark::DoNotOptimize(flags.data());
+  }
+}
+
+void stillBenchmark(benchmark::State& state, int64_t n) {
+  const quenvar::NumFractal f = quenvar::getJulNumBasicRed(n);
+  for (auto _ : state) quenvar::savePngFractal(f);
+}
+
+// A scratch directory holding out/ and images/, the working directory of
+// the benchmarks that write files; removed at the end.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    char pattern[] = "/tmp/julia-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    std::filesystem::create_directory(path_ + "/out");
+    std::filesystem::create_directory(path_ + "/images");
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::current_path(previous_, ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+
+ private:
+  std::string path_;
+  std::filesystem::path previous_;
+};
+
+// The usual console table, then the ratios that matter side by side.
+class SideBySideReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        std::string name = run.benchmark_name();
+        const std::string realTime = "/real_time";
+        if (name.ends_with(realTime)) name.resize(name.size() - realTime.size());
+        seconds_[name] =
+            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\nPlain and fast kernel, whole 1280 x 720 frame (kernel: %s):\n",
+                frames::kernelPathName(frames::bestKernelPath()));
+    std::printf("%-20s %8s %12s %12s %9s\n", "frame", "threads", "plain ms", "fast ms", "speedup");
+    for (const std::string& frame : frames_) {
+      for (int t : threadCounts()) {
+        const std::string suffix = "/threads:" + std::to_string(t);
+        const double plain = get("pixels/" + frame + "/plain" + suffix);
+        const double fast = get("pixels/" + frame + "/fast" + suffix);
+        if (plain > 0 && fast > 0) {
+          std::printf("%-20s %8d %12.2f %12.2f %8.1fx\n", frame.c_str(), t, plain * 1e3,
+                      fast * 1e3, plain / fast);
+        }
+      }
+    }
+    std::printf("\nWhole renderFrame against encodeRgbPng of the same frame:\n");
+    std::printf("%-20s %8s %12s %12s %9s\n", "frame", "threads", "render ms", "encode ms", "ratio");
+    for (const std::string& frame : frames_) {
+      const double encode = get("encodeRgbPng/" + frame);
+      for (int t : threadCounts()) {
+        const double render = get("renderFrame/" + frame + "/threads:" + std::to_string(t));
+        if (render > 0 && encode > 0) {
+          std::printf("%-20s %8d %12.2f %12.2f %8.2fx\n", frame.c_str(), t, render * 1e3,
+                      encode * 1e3, render / encode);
+        }
+      }
+    }
+  }
+
+  void setFrames(std::vector<std::string> frames) { frames_ = std::move(frames); }
+
+ private:
+  static std::vector<int> threadCounts() {
+    return kAllThreads > 1 ? std::vector<int>{1, kAllThreads} : std::vector<int>{1};
+  }
+  double get(const std::string& name) const {
+    auto it = seconds_.find(name);
+    return it == seconds_.end() ? -1.0 : it->second;
+  }
+  std::map<std::string, double> seconds_;
+  std::vector<std::string> frames_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  ScratchDir scratch;
+  const std::vector<Sample> samples = programmeSamples();
+  std::vector<int> threadCounts = {1};
+  if (kAllThreads > 1) threadCounts.push_back(kAllThreads);
+
+  std::vector<std::string> names;
+  for (const Sample& s : samples) {
+    names.push_back(s.name);
+    for (int t : threadCounts) {
+      for (bool literal : {true, false}) {
+        const std::string name =
+            "pixels/" + s.name + (literal ? "/plain" : "/fast") + "/threads:" + std::to_string(t);
+        benchmark::RegisterBenchmark(name.c_str(), pixelsBenchmark, s.record, literal, t)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+      }
+    }
+  }
+  static std::map<std::string, platform::RgbImage> images;
+  for (const Sample& s : samples) {
+    images.emplace(s.name, imageOf(s.record));
+    benchmark::RegisterBenchmark(("encodeRgbPng/" + s.name).c_str(), encodeBenchmark,
+                                 std::cref(images.at(s.name)))
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+  for (const Sample& s : samples) {
+    for (int t : threadCounts) {
+      benchmark::RegisterBenchmark(
+          ("renderFrame/" + s.name + "/threads:" + std::to_string(t)).c_str(),
+          renderFrameBenchmark, s.record, s.frame, t)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
+  }
+  for (int t : threadCounts) {
+    benchmark::RegisterBenchmark(
+        ("frameBytes/burst-s4-f4600-step0/threads:" + std::to_string(t)).c_str(),
+        burstFrameBytesBenchmark, samples[1].record, 0, t)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+  for (int64_t step : {0, 8, 17}) {
+    benchmark::RegisterBenchmark(("ringPoints/burstStep:" + std::to_string(step)).c_str(),
+                                 ringPointsBenchmark, step)
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (int64_t n = 1; n <= 6; ++n) {
+    benchmark::RegisterBenchmark(("stills/savePngFractal/n:" + std::to_string(n)).c_str(),
+                                 stillBenchmark, n)
+        ->Unit(benchmark::kMillisecond);
+  }
+
+  SideBySideReporter reporter;
+  reporter.setFrames(names);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
