@@ -5,7 +5,7 @@ set -eu
 
 packages="build-essential cmake ninja-build pkg-config binutils util-linux
   zlib1g-dev libgmp-dev libpng-dev libgl-dev libglu1-mesa-dev freeglut3-dev
-  libgl1-mesa-dri libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libgl1-mesa-dri libx11-dev libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-apps imagemagick"
 
 missing=""

@@ -1,9 +1,5 @@
 # The picture window: view arithmetic without a server, and the real window
 # under a private Xvfb that the tests start themselves.
-if(NOT TARGET quenvar_window)
-  include(${PROJECT_SOURCE_DIR}/platform/window.cmake)
-endif()
-
 quenvar_test(view_test SOURCES view_test.cpp LIBS quenvar_window)
 
 add_executable(window-probe window/probe.cpp)
@@ -24,15 +20,8 @@ endif()
 
 # showFractal itself, with the still module.
 if(TARGET quenvar)
-  if(NOT TARGET show-preset)
-    include(${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt)
-  endif()
   add_executable(show-fractal window/show_fractal.cpp)
   target_link_libraries(show-fractal PRIVATE quenvar quenvar_window quenvar_platform)
-  # Until the still module carries the window display itself.
-  if(NOT "${QUENVAR_STILL_SOURCES}" MATCHES "Show\\.cpp")
-    target_sources(show-fractal PRIVATE ${PROJECT_SOURCE_DIR}/src/Show.cpp)
-  endif()
   list(APPEND window_test_defines
     SHOW_PRESET_PATH="$<TARGET_FILE:show-preset>"
     SHOW_FRACTAL_PATH="$<TARGET_FILE:show-fractal>")
