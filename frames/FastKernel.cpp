@@ -2,7 +2,9 @@
 
 #include <bit>
 #include <cmath>
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "frames/Processing.h"
 #include "platform/wrap.h"
@@ -61,6 +63,14 @@ inline double powSquare(double a) {
   return std::pow(a, 2.0);
 }
 
+// pow(a, 2.0) for a square the vector test did not pass. Infinities and
+// NaNs (zoom 0, a NaN constant) square exactly as pow gives them, without the
+// call: +infinity, and a NaN that only ever reaches a NaN s.
+double powSquareRare(double a) {
+  if (!std::isfinite(a)) return a * a;
+  return std::pow(a, 2.0);
+}
+
 // ------------------------------------------------------------------ stops
 
 double log2Constant() {
@@ -83,6 +93,10 @@ inline int64_t roundedHalfLog2(double s) {
     const int64_t E = static_cast<int64_t>(e) - 1023;
     const uint64_t m = u & kMantissa;
     if ((E & 1) != 0 ? m >= kLogEdge : m <= kMantissa - kLogEdge) return (E + 1) >> 1;
+  } else if (e != 0 || u == 0) {
+    // Zero, +infinity, NaN or a negative s: sqrt and log make the quotient
+    // infinite or NaN (log(0) is -infinity, log(+infinity) is +infinity).
+    return std::numeric_limits<int64_t>::min();
   }
   return platform::roundToInt64(std::log(std::sqrt(s)) / log2Constant());
 }
@@ -117,36 +131,6 @@ inline Stop iterate(double a, double b, double cX, double cY, int64_t n) {
 
 // ------------------------------------------------------------------ pixels
 
-// The start point of a pixel, as juliaPixel forms it.
-struct StartPoints {
-  double halfW, halfH, denA, denB;
-  explicit StartPoints(const Julia& j) {
-    const double W = static_cast<double>(j.width);
-    const double H = static_cast<double>(j.height);
-    halfW = W / 2.0;
-    halfH = H / 2.0;
-    denA = (j.zoom * 0.5) * W;
-    denB = (j.zoom * 0.5) * H;
-  }
-  double a0(int64_t x) const { return ((static_cast<double>(x) - halfW) * 1.5) / denA; }
-  double b0(int64_t y) const { return (static_cast<double>(y) - halfH) / denB; }
-};
-
-// Walks slots in column-major order without a division per slot.
-struct SlotCursor {
-  int64_t slot, end, x, y, height;
-  SlotCursor(int64_t first, int64_t endSlot, int64_t h)
-      : slot(first), end(endSlot), x(first / h), y(first % h), height(h) {}
-  bool done() const { return slot >= end; }
-  void advance() {
-    ++slot;
-    if (++y == height) {
-      y = 0;
-      ++x;
-    }
-  }
-};
-
 constexpr uint32_t kFilled = uint32_t{1} << 24;
 
 inline uint32_t pack(platform::RgbPixel p) {
@@ -161,19 +145,33 @@ inline platform::RgbPixel unpack(uint32_t c) {
 constexpr int64_t kMaxCachedBudget = int64_t{1} << 22;
 constexpr int64_t kCacheMargin = 600;
 
-void scalarPixels(const FrameKernel& kernel, int64_t first, int64_t end, platform::RgbPixel* out) {
-  const Julia& j = kernel.julia();
-  const StartPoints start(j);
-  SlotCursor cur(first, end, j.height);
-  int64_t column = -1;
-  double a0 = 0.0;
-  for (; !cur.done(); cur.advance()) {
-    if (cur.x != column) {
-      column = cur.x;
-      a0 = start.a0(column);
-    }
-    const Stop stop = iterate(a0, start.b0(cur.y), j.cX, j.cY, j.maxIter);
-    out[cur.slot - first] = kernel.colourOf(escapeInteger(stop.s, stop.n));
+// The cache entry of escape value w (at or beyond 2 * size when w has none).
+inline uint64_t cacheIndex(int64_t w, int64_t low, int64_t size) {
+  const uint64_t index = static_cast<uint64_t>(platform::wrapSub(w, low));
+  if (index < static_cast<uint64_t>(size)) return index;
+  constexpr int64_t kHalfTurn = std::numeric_limits<int64_t>::min();
+  return static_cast<uint64_t>(platform::wrapSub(w, platform::wrapAdd(low, kHalfTurn))) +
+         static_cast<uint64_t>(size);
+}
+
+// Frames up to this size keep a0 per column and b0 per row.
+constexpr int64_t kMaxTabledSide = int64_t{1} << 22;
+
+// Slots are worked in pieces of at most this many, each with its start
+// points and stops in per-thread buffers.
+constexpr int64_t kPiece = 8192;
+
+// The stop of every start point of a piece: s and n, where a NaN s has
+// already been given the n == 1 that the plain loop would reach.
+using StopsFn = void (*)(const double* a0, const double* b0, int64_t count, double cX,
+                         double cY, int64_t maxIter, double* s, int64_t* n);
+
+void scalarStops(const double* a0, const double* b0, int64_t count, double cX, double cY,
+                 int64_t maxIter, double* s, int64_t* n) {
+  for (int64_t k = 0; k < count; ++k) {
+    const Stop stop = iterate(a0[k], b0[k], cX, cY, maxIter);
+    s[k] = stop.s;
+    n[k] = stop.n;
   }
 }
 
@@ -181,269 +179,191 @@ void scalarPixels(const FrameKernel& kernel, int64_t first, int64_t end, platfor
 
 // ------------------------------------------------------------------ AVX-512
 //
-// Eight pixels at a time, one per lane. A lane that stops hands its result
-// over and takes the next pixel of the range at once, so lanes stay busy
-// whatever the escape times are.
+// Eight start points at a time, one per lane. A lane that stops stores its
+// result and takes the next start point at once (an expanding load), so lanes
+// stay busy whatever the escape times are. A square that cannot be shown to
+// be pow's result is replaced by pow's, lane by lane.
 
 #define QUENVAR_AVX512 __attribute__((target("avx512f")))
 
-QUENVAR_AVX512 void avx512Pixels(const FrameKernel& kernel, int64_t first, int64_t end,
-                                 platform::RgbPixel* out) {
-  const Julia& j = kernel.julia();
-  const StartPoints start(j);
-  SlotCursor cur(first, end, j.height);
-  int64_t column = -1;
-  double a0 = 0.0;
-
-  alignas(64) double la[8], lb[8], ls[8], tmp[8];
-  alignas(64) int64_t ln[8];
-  int64_t lslot[8];
-  __mmask8 active = 0;
-  for (int i = 0; i < 8; ++i) {
-    la[i] = lb[i] = 0.0;
-    ln[i] = 2;
-    lslot[i] = -1;
-    if (!cur.done()) {
-      if (cur.x != column) {
-        column = cur.x;
-        a0 = start.a0(column);
-      }
-      la[i] = a0;
-      lb[i] = start.b0(cur.y);
-      ln[i] = j.maxIter;
-      lslot[i] = cur.slot;
-      active |= static_cast<__mmask8>(1u << i);
-      cur.advance();
-    }
-  }
-  __m512d A = _mm512_load_pd(la);
-  __m512d B = _mm512_load_pd(lb);
-  __m512i N = _mm512_load_si512(ln);
-
-  const __m512d cX = _mm512_set1_pd(j.cX);
-  const __m512d cY = _mm512_set1_pd(j.cY);
+QUENVAR_AVX512 void avx512Stops(const double* a0, const double* b0, int64_t count, double cXs,
+                                double cYs, int64_t maxIter, double* sOut, int64_t* nOut) {
+  const __m512d cX = _mm512_set1_pd(cXs);
+  const __m512d cY = _mm512_set1_pd(cYs);
   const __m512d four = _mm512_set1_pd(4.0);
-  const __m512d safe = _mm512_set1_pd(kSafeUlps);
   const __m512d zero = _mm512_setzero_pd();
-  const __m512d inf = _mm512_set1_pd(std::numeric_limits<double>::infinity());
-  const __m512i one = _mm512_set1_epi64(1);
-  const __m512i minExp = _mm512_set1_epi64(static_cast<int64_t>(kMinSquareExp));
-  const __m512i expSpan = _mm512_set1_epi64(static_cast<int64_t>(kMaxSquareExp - kMinSquareExp));
+  const __m512d low = _mm512_set1_pd(0x1p-64);
+  const __m512d high = _mm512_set1_pd(0x1p+64);
+  const __m512d ulpScale = _mm512_set1_pd(kSafeUlps * 0x1p-52);
+  const __m512i expBits = _mm512_set1_epi64(0x7ff0000000000000);
   const __m512i mant = _mm512_set1_epi64(static_cast<int64_t>(kMantissa));
-  const __m512i fiftyTwo = _mm512_set1_epi64(52);
+  const __m512i one = _mm512_set1_epi64(1);
+  const __m512i budget = _mm512_set1_epi64(maxIter);
+  const __m512i iota = _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0);
+
+  int64_t next = count < 8 ? count : 8;
+  __mmask8 active = static_cast<__mmask8>((1u << next) - 1);
+  __m512d A = _mm512_maskz_loadu_pd(active, a0);
+  __m512d B = _mm512_maskz_loadu_pd(active, b0);
+  __m512i N = budget;
+  __m512i index = iota;
 
   while (active != 0) {
-    const __m512d P = _mm512_mul_pd(A, A);
-    const __m512d Q = _mm512_mul_pd(B, B);
-    // Lanes whose product is provably pow's result.
-    const __m512i PU = _mm512_castpd_si512(P);
-    const __m512i QU = _mm512_castpd_si512(Q);
-    const __m512i PE = _mm512_maskz_srli_epi64(0xFF, PU, 52);
-    const __m512i QE = _mm512_maskz_srli_epi64(0xFF, QU, 52);
-    const __m512d PT = _mm512_mul_pd(
-        _mm512_castsi512_pd(_mm512_maskz_slli_epi64(0xFF, _mm512_sub_epi64(PE, fiftyTwo), 52)), safe);
-    const __m512d QT = _mm512_mul_pd(
-        _mm512_castsi512_pd(_mm512_maskz_slli_epi64(0xFF, _mm512_sub_epi64(QE, fiftyTwo), 52)), safe);
-    const __m512d PErr = _mm512_abs_pd(_mm512_fmsub_pd(A, A, P));
-    const __m512d QErr = _mm512_abs_pd(_mm512_fmsub_pd(B, B, Q));
-    const __mmask8 pInRange = _mm512_cmplt_epu64_mask(_mm512_sub_epi64(PE, minExp), expSpan) &
-                              _mm512_test_epi64_mask(PU, mant);
-    const __mmask8 qInRange = _mm512_cmplt_epu64_mask(_mm512_sub_epi64(QE, minExp), expSpan) &
-                              _mm512_test_epi64_mask(QU, mant);
-    const __m512d absA = _mm512_abs_pd(A);
-    const __m512d absB = _mm512_abs_pd(B);
-    const __mmask8 pOk = (pInRange & _mm512_cmp_pd_mask(PErr, PT, _CMP_LT_OQ)) |
-                         _mm512_cmp_pd_mask(absA, zero, _CMP_EQ_OQ) |
-                         _mm512_cmp_pd_mask(absA, inf, _CMP_EQ_OQ);
-    const __mmask8 qOk = (qInRange & _mm512_cmp_pd_mask(QErr, QT, _CMP_LT_OQ)) |
-                         _mm512_cmp_pd_mask(absB, zero, _CMP_EQ_OQ) |
-                         _mm512_cmp_pd_mask(absB, inf, _CMP_EQ_OQ);
-    // A NaN coordinate makes s NaN whatever its square is: no pow for it.
-    const __mmask8 live = active & _mm512_cmp_pd_mask(A, B, _CMP_ORD_Q);
-    __m512d PX = P;
-    __m512d QX = Q;
-    const __mmask8 pBad = live & static_cast<__mmask8>(~pOk);
-    const __mmask8 qBad = live & static_cast<__mmask8>(~qOk);
-    if (pBad != 0) {
-      _mm512_store_pd(tmp, A);
-      _mm512_store_pd(la, P);
+    __m512d P = _mm512_mul_pd(A, A);
+    __m512d Q = _mm512_mul_pd(B, B);
+    // |a * a - p| below kSafeUlps of p's ulp, p in [2^-64, 2^64) and not a
+    // power of two; or a zero.
+    const __m512d pErr = _mm512_abs_pd(_mm512_fmsub_pd(A, A, P));
+    const __m512d qErr = _mm512_abs_pd(_mm512_fmsub_pd(B, B, Q));
+    const __m512d pLimit = _mm512_mul_pd(
+        _mm512_castsi512_pd(_mm512_and_epi64(_mm512_castpd_si512(P), expBits)), ulpScale);
+    const __m512d qLimit = _mm512_mul_pd(
+        _mm512_castsi512_pd(_mm512_and_epi64(_mm512_castpd_si512(Q), expBits)), ulpScale);
+    __mmask8 pOk = _mm512_test_epi64_mask(_mm512_castpd_si512(P), mant);
+    __mmask8 qOk = _mm512_test_epi64_mask(_mm512_castpd_si512(Q), mant);
+    pOk = _mm512_mask_cmp_pd_mask(pOk, P, low, _CMP_GE_OQ);
+    qOk = _mm512_mask_cmp_pd_mask(qOk, Q, low, _CMP_GE_OQ);
+    pOk = _mm512_mask_cmp_pd_mask(pOk, P, high, _CMP_LT_OQ);
+    qOk = _mm512_mask_cmp_pd_mask(qOk, Q, high, _CMP_LT_OQ);
+    pOk = _mm512_mask_cmp_pd_mask(pOk, pErr, pLimit, _CMP_LT_OQ);
+    qOk = _mm512_mask_cmp_pd_mask(qOk, qErr, qLimit, _CMP_LT_OQ);
+    pOk |= _mm512_cmp_pd_mask(A, zero, _CMP_EQ_OQ);
+    qOk |= _mm512_cmp_pd_mask(B, zero, _CMP_EQ_OQ);
+    const unsigned pBad = active & ~static_cast<unsigned>(pOk);
+    const unsigned qBad = active & ~static_cast<unsigned>(qOk);
+    if ((pBad | qBad) != 0) {
+      alignas(64) double ta[8];
+      alignas(64) double tb[8];
+      _mm512_store_pd(ta, A);
+      _mm512_store_pd(tb, B);
       for (unsigned m = pBad; m != 0; m &= m - 1) {
         const int i = __builtin_ctz(m);
-        la[i] = std::pow(tmp[i], 2.0);
+        P = _mm512_mask_broadcastsd_pd(P, static_cast<__mmask8>(1u << i),
+                                       _mm_set_sd(powSquareRare(ta[i])));
       }
-      PX = _mm512_load_pd(la);
-    }
-    if (qBad != 0) {
-      _mm512_store_pd(tmp, B);
-      _mm512_store_pd(lb, Q);
       for (unsigned m = qBad; m != 0; m &= m - 1) {
         const int i = __builtin_ctz(m);
-        lb[i] = std::pow(tmp[i], 2.0);
+        Q = _mm512_mask_broadcastsd_pd(Q, static_cast<__mmask8>(1u << i),
+                                       _mm_set_sd(powSquareRare(tb[i])));
       }
-      QX = _mm512_load_pd(lb);
     }
-    const __m512d S = _mm512_add_pd(PX, QX);
-    const __mmask8 stop = active & (_mm512_cmp_pd_mask(S, four, _CMP_GE_OQ) |
-                                    _mm512_cmp_pd_mask(S, S, _CMP_UNORD_Q) |
-                                    _mm512_cmple_epi64_mask(N, one));
-    // One step for every lane; stopped lanes are overwritten below.
-    const __m512d nextA = _mm512_add_pd(_mm512_sub_pd(PX, QX), cX);
-    const __m512d nextB = _mm512_add_pd(_mm512_mul_pd(_mm512_add_pd(A, A), B), cY);
-    const __m512i nextN = _mm512_sub_epi64(N, one);
-    if (stop == 0) {
-      A = nextA;
-      B = nextB;
-      N = nextN;
-      continue;
-    }
-    _mm512_store_pd(ls, S);
-    _mm512_store_si512(ln, N);
-    for (unsigned m = stop; m != 0; m &= m - 1) {
-      const int i = __builtin_ctz(m);
+    const __m512d S = _mm512_add_pd(P, Q);
+    __mmask8 stop = _mm512_mask_cmp_pd_mask(active, S, four, _CMP_GE_OQ);
+    stop |= _mm512_mask_cmp_pd_mask(active, S, S, _CMP_UNORD_Q);
+    stop |= _mm512_mask_cmple_epi64_mask(active, N, one);
+    // One step for every lane; the lanes that stopped are replaced below.
+    __m512d nextA = _mm512_add_pd(_mm512_sub_pd(P, Q), cX);
+    __m512d nextB = _mm512_add_pd(_mm512_mul_pd(_mm512_add_pd(A, A), B), cY);
+    __m512i nextN = _mm512_sub_epi64(N, one);
+    if (stop != 0) {
+      _mm512_mask_i64scatter_pd(sOut, stop, index, S, 8);
       // A NaN s stops where the plain loop would: at n == 1.
-      const int64_t n = (std::isnan(ls[i]) && ln[i] > 1) ? 1 : ln[i];
-      out[lslot[i] - first] = kernel.colourOf(escapeInteger(ls[i], n));
+      const __mmask8 nanLong = _mm512_mask_cmp_pd_mask(stop, S, S, _CMP_UNORD_Q) &
+                               _mm512_cmpgt_epi64_mask(N, one);
+      _mm512_mask_i64scatter_epi64(nOut, stop, index, _mm512_mask_mov_epi64(N, nanLong, one), 8);
+      unsigned refill = stop;
+      const int64_t left = count - next;
+      while (__builtin_popcount(refill) > left) refill &= ~(1u << (31 - __builtin_clz(refill)));
+      const __mmask8 r = static_cast<__mmask8>(refill);
+      nextA = _mm512_mask_expandloadu_pd(nextA, r, a0 + next);
+      nextB = _mm512_mask_expandloadu_pd(nextB, r, b0 + next);
+      nextN = _mm512_mask_mov_epi64(nextN, r, budget);
+      index = _mm512_mask_expand_epi64(index, r, _mm512_add_epi64(_mm512_set1_epi64(next), iota));
+      next += __builtin_popcount(refill);
+      active &= static_cast<__mmask8>(~(stop & ~refill));
     }
-    _mm512_store_pd(la, nextA);
-    _mm512_store_pd(lb, nextB);
-    _mm512_store_si512(ln, nextN);
-    for (unsigned m = stop; m != 0; m &= m - 1) {
-      const int i = __builtin_ctz(m);
-      if (cur.done()) {
-        active &= static_cast<__mmask8>(~(1u << i));
-        la[i] = lb[i] = 0.0;
-        ln[i] = 2;
-        continue;
-      }
-      if (cur.x != column) {
-        column = cur.x;
-        a0 = start.a0(column);
-      }
-      la[i] = a0;
-      lb[i] = start.b0(cur.y);
-      ln[i] = j.maxIter;
-      lslot[i] = cur.slot;
-      cur.advance();
-    }
-    A = _mm512_load_pd(la);
-    B = _mm512_load_pd(lb);
-    N = _mm512_load_si512(ln);
+    A = nextA;
+    B = nextB;
+    N = nextN;
   }
 }
 
 // ------------------------------------------------------------------ AVX2
 //
-// The same scheme on four lanes; masks are vectors here.
+// The same scheme on four lanes, refilled through small arrays.
 
 #define QUENVAR_AVX2 __attribute__((target("avx2,fma")))
 
-QUENVAR_AVX2 void avx2Pixels(const FrameKernel& kernel, int64_t first, int64_t end,
-                             platform::RgbPixel* out) {
-  const Julia& j = kernel.julia();
-  const StartPoints start(j);
-  SlotCursor cur(first, end, j.height);
-  int64_t column = -1;
-  double a0 = 0.0;
+QUENVAR_AVX2 void avx2Stops(const double* a0, const double* b0, int64_t count, double cXs,
+                            double cYs, int64_t maxIter, double* sOut, int64_t* nOut) {
+  const __m256d cX = _mm256_set1_pd(cXs);
+  const __m256d cY = _mm256_set1_pd(cYs);
+  const __m256d four = _mm256_set1_pd(4.0);
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d low = _mm256_set1_pd(0x1p-64);
+  const __m256d high = _mm256_set1_pd(0x1p+64);
+  const __m256d ulpScale = _mm256_set1_pd(kSafeUlps * 0x1p-52);
+  const __m256d expBits = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7ff0000000000000));
+  const __m256d absBits = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
+  const __m256i mant = _mm256_set1_epi64x(static_cast<int64_t>(kMantissa));
+  const __m256i one = _mm256_set1_epi64x(1);
+  const __m256i zeroI = _mm256_setzero_si256();
 
-  alignas(32) double la[4], lb[4], ls[4], tmp[4];
+  alignas(32) double la[4], lb[4], ls[4];
   alignas(32) int64_t ln[4];
-  int64_t lslot[4];
+  int64_t lindex[4] = {0, 0, 0, 0};
   unsigned active = 0;
+  int64_t next = 0;
   for (int i = 0; i < 4; ++i) {
     la[i] = lb[i] = 0.0;
-    ln[i] = 2;
-    lslot[i] = -1;
-    if (!cur.done()) {
-      if (cur.x != column) {
-        column = cur.x;
-        a0 = start.a0(column);
-      }
-      la[i] = a0;
-      lb[i] = start.b0(cur.y);
-      ln[i] = j.maxIter;
-      lslot[i] = cur.slot;
+    ln[i] = maxIter;
+    if (next < count) {
+      la[i] = a0[next];
+      lb[i] = b0[next];
+      lindex[i] = next++;
       active |= 1u << i;
-      cur.advance();
     }
   }
   __m256d A = _mm256_load_pd(la);
   __m256d B = _mm256_load_pd(lb);
   __m256i N = _mm256_load_si256(reinterpret_cast<const __m256i*>(ln));
 
-  const __m256d cX = _mm256_set1_pd(j.cX);
-  const __m256d cY = _mm256_set1_pd(j.cY);
-  const __m256d four = _mm256_set1_pd(4.0);
-  const __m256d safe = _mm256_set1_pd(kSafeUlps);
-  const __m256d zero = _mm256_setzero_pd();
-  const __m256d inf = _mm256_set1_pd(std::numeric_limits<double>::infinity());
-  const __m256d signMask = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
-  const __m256i one = _mm256_set1_epi64x(1);
-  const __m256i belowMin = _mm256_set1_epi64x(static_cast<int64_t>(kMinSquareExp) - 1);
-  const __m256i maxExp = _mm256_set1_epi64x(static_cast<int64_t>(kMaxSquareExp));
-  const __m256i mant = _mm256_set1_epi64x(static_cast<int64_t>(kMantissa));
-  const __m256i fiftyTwo = _mm256_set1_epi64x(52);
-  const __m256i zeroI = _mm256_setzero_si256();
-
   while (active != 0) {
-    const __m256d P = _mm256_mul_pd(A, A);
-    const __m256d Q = _mm256_mul_pd(B, B);
-    const __m256i PU = _mm256_castpd_si256(P);
-    const __m256i QU = _mm256_castpd_si256(Q);
-    const __m256i PE = _mm256_srli_epi64(PU, 52);
-    const __m256i QE = _mm256_srli_epi64(QU, 52);
-    // Exponents are at most 12 bits wide, so the signed compares serve.
-    const __m256i pRange =
-        _mm256_andnot_si256(_mm256_cmpeq_epi64(_mm256_and_si256(PU, mant), zeroI),
-                            _mm256_and_si256(_mm256_cmpgt_epi64(PE, belowMin),
-                                             _mm256_cmpgt_epi64(maxExp, PE)));
-    const __m256i qRange =
-        _mm256_andnot_si256(_mm256_cmpeq_epi64(_mm256_and_si256(QU, mant), zeroI),
-                            _mm256_and_si256(_mm256_cmpgt_epi64(QE, belowMin),
-                                             _mm256_cmpgt_epi64(maxExp, QE)));
-    const __m256d PT = _mm256_mul_pd(
-        _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_sub_epi64(PE, fiftyTwo), 52)), safe);
-    const __m256d QT = _mm256_mul_pd(
-        _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_sub_epi64(QE, fiftyTwo), 52)), safe);
-    const __m256d PErr = _mm256_and_pd(_mm256_fmsub_pd(A, A, P), signMask);
-    const __m256d QErr = _mm256_and_pd(_mm256_fmsub_pd(B, B, Q), signMask);
-    const __m256d absA = _mm256_and_pd(A, signMask);
-    const __m256d absB = _mm256_and_pd(B, signMask);
+    __m256d P = _mm256_mul_pd(A, A);
+    __m256d Q = _mm256_mul_pd(B, B);
+    const __m256d pErr = _mm256_and_pd(_mm256_fmsub_pd(A, A, P), absBits);
+    const __m256d qErr = _mm256_and_pd(_mm256_fmsub_pd(B, B, Q), absBits);
+    const __m256d pLimit = _mm256_mul_pd(_mm256_and_pd(P, expBits), ulpScale);
+    const __m256d qLimit = _mm256_mul_pd(_mm256_and_pd(Q, expBits), ulpScale);
+    const __m256d pMantZero = _mm256_castsi256_pd(
+        _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_castpd_si256(P), mant), zeroI));
+    const __m256d qMantZero = _mm256_castsi256_pd(
+        _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_castpd_si256(Q), mant), zeroI));
     const __m256d pOk = _mm256_or_pd(
-        _mm256_and_pd(_mm256_castsi256_pd(pRange), _mm256_cmp_pd(PErr, PT, _CMP_LT_OQ)),
-        _mm256_or_pd(_mm256_cmp_pd(absA, zero, _CMP_EQ_OQ), _mm256_cmp_pd(absA, inf, _CMP_EQ_OQ)));
+        _mm256_andnot_pd(pMantZero,
+                         _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(P, low, _CMP_GE_OQ),
+                                                     _mm256_cmp_pd(P, high, _CMP_LT_OQ)),
+                                       _mm256_cmp_pd(pErr, pLimit, _CMP_LT_OQ))),
+        _mm256_cmp_pd(A, zero, _CMP_EQ_OQ));
     const __m256d qOk = _mm256_or_pd(
-        _mm256_and_pd(_mm256_castsi256_pd(qRange), _mm256_cmp_pd(QErr, QT, _CMP_LT_OQ)),
-        _mm256_or_pd(_mm256_cmp_pd(absB, zero, _CMP_EQ_OQ), _mm256_cmp_pd(absB, inf, _CMP_EQ_OQ)));
-    const unsigned live =
-        active & static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(A, B, _CMP_ORD_Q)));
-    const unsigned pBad = live & ~static_cast<unsigned>(_mm256_movemask_pd(pOk));
-    const unsigned qBad = live & ~static_cast<unsigned>(_mm256_movemask_pd(qOk));
-    __m256d PX = P;
-    __m256d QX = Q;
-    if (pBad != 0) {
-      _mm256_store_pd(tmp, A);
-      _mm256_store_pd(la, P);
+        _mm256_andnot_pd(qMantZero,
+                         _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(Q, low, _CMP_GE_OQ),
+                                                     _mm256_cmp_pd(Q, high, _CMP_LT_OQ)),
+                                       _mm256_cmp_pd(qErr, qLimit, _CMP_LT_OQ))),
+        _mm256_cmp_pd(B, zero, _CMP_EQ_OQ));
+    const unsigned pBad = active & ~static_cast<unsigned>(_mm256_movemask_pd(pOk));
+    const unsigned qBad = active & ~static_cast<unsigned>(_mm256_movemask_pd(qOk));
+    if ((pBad | qBad) != 0) {
+      alignas(32) double ta[4], tb[4], tp[4], tq[4];
+      _mm256_store_pd(ta, A);
+      _mm256_store_pd(tb, B);
+      _mm256_store_pd(tp, P);
+      _mm256_store_pd(tq, Q);
       for (unsigned m = pBad; m != 0; m &= m - 1) {
-        const int i = __builtin_ctz(m);
-        la[i] = std::pow(tmp[i], 2.0);
+        tp[__builtin_ctz(m)] = powSquareRare(ta[__builtin_ctz(m)]);
       }
-      PX = _mm256_load_pd(la);
-    }
-    if (qBad != 0) {
-      _mm256_store_pd(tmp, B);
-      _mm256_store_pd(lb, Q);
       for (unsigned m = qBad; m != 0; m &= m - 1) {
-        const int i = __builtin_ctz(m);
-        lb[i] = std::pow(tmp[i], 2.0);
+        tq[__builtin_ctz(m)] = powSquareRare(tb[__builtin_ctz(m)]);
       }
-      QX = _mm256_load_pd(lb);
+      P = _mm256_load_pd(tp);
+      Q = _mm256_load_pd(tq);
     }
-    const __m256d S = _mm256_add_pd(PX, QX);
+    const __m256d S = _mm256_add_pd(P, Q);
     const __m256d stopV = _mm256_or_pd(
         _mm256_or_pd(_mm256_cmp_pd(S, four, _CMP_GE_OQ), _mm256_cmp_pd(S, S, _CMP_UNORD_Q)),
         _mm256_castsi256_pd(_mm256_xor_si256(_mm256_cmpgt_epi64(N, one), _mm256_set1_epi64x(-1))));
     const unsigned stop = active & static_cast<unsigned>(_mm256_movemask_pd(stopV));
-    const __m256d nextA = _mm256_add_pd(_mm256_sub_pd(PX, QX), cX);
+    const __m256d nextA = _mm256_add_pd(_mm256_sub_pd(P, Q), cX);
     const __m256d nextB = _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(A, A), B), cY);
     const __m256i nextN = _mm256_sub_epi64(N, one);
     if (stop == 0) {
@@ -456,29 +376,22 @@ QUENVAR_AVX2 void avx2Pixels(const FrameKernel& kernel, int64_t first, int64_t e
     _mm256_store_si256(reinterpret_cast<__m256i*>(ln), N);
     for (unsigned m = stop; m != 0; m &= m - 1) {
       const int i = __builtin_ctz(m);
-      const int64_t n = (std::isnan(ls[i]) && ln[i] > 1) ? 1 : ln[i];
-      out[lslot[i] - first] = kernel.colourOf(escapeInteger(ls[i], n));
+      sOut[lindex[i]] = ls[i];
+      nOut[lindex[i]] = (std::isnan(ls[i]) && ln[i] > 1) ? 1 : ln[i];
     }
     _mm256_store_pd(la, nextA);
     _mm256_store_pd(lb, nextB);
     _mm256_store_si256(reinterpret_cast<__m256i*>(ln), nextN);
     for (unsigned m = stop; m != 0; m &= m - 1) {
       const int i = __builtin_ctz(m);
-      if (cur.done()) {
+      if (next >= count) {
         active &= ~(1u << i);
-        la[i] = lb[i] = 0.0;
-        ln[i] = 2;
         continue;
       }
-      if (cur.x != column) {
-        column = cur.x;
-        a0 = start.a0(column);
-      }
-      la[i] = a0;
-      lb[i] = start.b0(cur.y);
-      ln[i] = j.maxIter;
-      lslot[i] = cur.slot;
-      cur.advance();
+      la[i] = a0[next];
+      lb[i] = b0[next];
+      ln[i] = maxIter;
+      lindex[i] = next++;
     }
     A = _mm256_load_pd(la);
     B = _mm256_load_pd(lb);
@@ -487,6 +400,33 @@ QUENVAR_AVX2 void avx2Pixels(const FrameKernel& kernel, int64_t first, int64_t e
 }
 
 #endif  // QUENVAR_FAST_X86
+
+StopsFn stopsFor(KernelPath path) {
+  switch (path) {
+#if QUENVAR_FAST_X86
+    case KernelPath::Avx512:
+      return avx512Stops;
+    case KernelPath::Avx2:
+      return avx2Stops;
+#endif
+    default:
+      return scalarStops;
+  }
+}
+
+// Per-thread buffers of one piece.
+struct PieceBuffers {
+  std::vector<double> a0, b0, s;
+  std::vector<int64_t> n;
+  void reserve(size_t count) {
+    if (a0.size() < count) {
+      a0.resize(count);
+      b0.resize(count);
+      s.resize(count);
+      n.resize(count);
+    }
+  }
+};
 
 }  // namespace
 
@@ -545,15 +485,29 @@ FrameKernel::FrameKernel(const Julia& j, KernelPath path)
     const int64_t lowestN = j.maxIter < 1 ? j.maxIter : 1;
     cacheLow_ = lowestN - kCacheMargin;
     cacheSize_ = j.maxIter + kCacheMargin - cacheLow_ + 1;
-    cache_ = std::make_unique<std::atomic<uint32_t>[]>(static_cast<size_t>(cacheSize_));
+    cache_ = std::make_unique<std::atomic<uint32_t>[]>(static_cast<size_t>(2 * cacheSize_));
+  }
+  if (j.width > 0 && j.height > 0 && j.width <= kMaxTabledSide && j.height <= kMaxTabledSide) {
+    // The same operations as juliaPixel, once per column and once per row.
+    const double W = static_cast<double>(j.width);
+    const double H = static_cast<double>(j.height);
+    columnA_.resize(static_cast<size_t>(j.width));
+    rowB_.resize(static_cast<size_t>(j.height));
+    for (int64_t x = 0; x < j.width; ++x) {
+      columnA_[static_cast<size_t>(x)] =
+          ((static_cast<double>(x) - W / 2.0) * 1.5) / ((j.zoom * 0.5) * W);
+    }
+    for (int64_t y = 0; y < j.height; ++y) {
+      rowB_[static_cast<size_t>(y)] = (static_cast<double>(y) - H / 2.0) / ((j.zoom * 0.5) * H);
+    }
   }
 }
 
 FrameKernel::~FrameKernel() = default;
 
 platform::RgbPixel FrameKernel::colourOf(int64_t w) const {
-  const uint64_t index = static_cast<uint64_t>(platform::wrapSub(w, cacheLow_));
-  if (index < static_cast<uint64_t>(cacheSize_)) {
+  const uint64_t index = cacheIndex(w, cacheLow_, cacheSize_);
+  if (index < 2 * static_cast<uint64_t>(cacheSize_)) {
     std::atomic<uint32_t>& entry = cache_[index];
     const uint32_t c = entry.load(std::memory_order_relaxed);
     if ((c & kFilled) != 0) return unpack(c);
@@ -564,20 +518,54 @@ platform::RgbPixel FrameKernel::colourOf(int64_t w) const {
   return hsvToRgb(hue_, j_.sat, std::fabs(std::sin(platform::toDouble(w))));
 }
 
+void FrameKernel::startPoints(int64_t firstSlot, int64_t endSlot, double* a0, double* b0) const {
+  const int64_t height = j_.height;
+  int64_t x = firstSlot / height;
+  int64_t y = firstSlot % height;
+  if (!columnA_.empty()) {
+    for (int64_t k = 0; k < endSlot - firstSlot; ++k) {
+      a0[k] = columnA_[static_cast<size_t>(x)];
+      b0[k] = rowB_[static_cast<size_t>(y)];
+      if (++y == height) {
+        y = 0;
+        ++x;
+      }
+    }
+    return;
+  }
+  const double W = static_cast<double>(j_.width);
+  const double H = static_cast<double>(j_.height);
+  for (int64_t k = 0; k < endSlot - firstSlot; ++k) {
+    a0[k] = ((static_cast<double>(x) - W / 2.0) * 1.5) / ((j_.zoom * 0.5) * W);
+    b0[k] = (static_cast<double>(y) - H / 2.0) / ((j_.zoom * 0.5) * H);
+    if (++y == height) {
+      y = 0;
+      ++x;
+    }
+  }
+}
+
 void FrameKernel::pixels(int64_t firstSlot, int64_t endSlot, platform::RgbPixel* out) const {
   if (firstSlot >= endSlot || j_.height <= 0) return;
-  switch (path_) {
-#if QUENVAR_FAST_X86
-    case KernelPath::Avx512:
-      avx512Pixels(*this, firstSlot, endSlot, out);
-      return;
-    case KernelPath::Avx2:
-      avx2Pixels(*this, firstSlot, endSlot, out);
-      return;
-#endif
-    default:
-      scalarPixels(*this, firstSlot, endSlot, out);
-      return;
+  thread_local PieceBuffers buffers;
+  const StopsFn stops = stopsFor(path_);
+  for (int64_t begin = firstSlot; begin < endSlot; begin += kPiece) {
+    const int64_t count = std::min(kPiece, endSlot - begin);
+    buffers.reserve(static_cast<size_t>(count));
+    startPoints(begin, begin + count, buffers.a0.data(), buffers.b0.data());
+    stops(buffers.a0.data(), buffers.b0.data(), count, j_.cX, j_.cY, j_.maxIter,
+          buffers.s.data(), buffers.n.data());
+    // Colours: straight from the cache when filled, else through colourOf.
+    platform::RgbPixel* o = out + (begin - firstSlot);
+    const double* s = buffers.s.data();
+    const int64_t* n = buffers.n.data();
+    const uint64_t size = 2 * static_cast<uint64_t>(cacheSize_);
+    for (int64_t k = 0; k < count; ++k) {
+      const int64_t w = escapeInteger(s[k], n[k]);
+      const uint64_t index = cacheIndex(w, cacheLow_, cacheSize_);
+      const uint32_t c = index < size ? cache_[index].load(std::memory_order_relaxed) : 0;
+      o[k] = (c & kFilled) != 0 ? unpack(c) : colourOf(w);
+    }
   }
 }
 

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "frames/Fractal.h"
 #include "platform/image.h"
@@ -64,13 +65,21 @@ class FrameKernel {
 
   const Julia& julia() const { return j_; }
 
+  // The start points (a0, b0) of slots [firstSlot, endSlot), as juliaPixel
+  // forms them.
+  void startPoints(int64_t firstSlot, int64_t endSlot, double* a0, double* b0) const;
+
  private:
   Julia j_;
   KernelPath path_;
   double hue_;
-  // Colour cache indexed by w - cacheLow_; an entry holds the packed colour
-  // with bit 24 set once filled (filled by whichever thread needs it first;
-  // every thread would store the same value).
+  // a0 of every column and b0 of every row, for frames of sensible size.
+  std::vector<double> columnA_;
+  std::vector<double> rowB_;
+  // Colour cache: slots [0, cacheSize_) for w - cacheLow_, the next
+  // cacheSize_ for w - cacheLow_ - 2^63 (the escape values of a NaN, zero or
+  // infinite s). An entry holds the packed colour with bit 24 set once
+  // filled, by whichever thread needs it first (all would store the same).
   int64_t cacheLow_ = 0;
   int64_t cacheSize_ = 0;
   std::unique_ptr<std::atomic<uint32_t>[]> cache_;
