@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/error.h"
+#include "platform/lazy_entry.h"
 
 // From libGL, which the programs link at load time.
 extern "C" void (*glXGetProcAddressARB(const unsigned char* name))();
@@ -22,20 +23,6 @@ Commands& commands() {
   return c;
 }
 
-struct Slot {
-  void* address = nullptr;
-  unsigned generation = ~0u;
-};
-
-template <class Fn>
-Fn resolve(Slot& slot, const char* name) {
-  unsigned generation = commands().generation;
-  if (slot.generation != generation || slot.address == nullptr) {
-    slot.address = command(name);
-    slot.generation = generation;
-  }
-  return reinterpret_cast<Fn>(slot.address);
-}
 
 }  // namespace
 
@@ -58,8 +45,8 @@ void* command(const char* name) {
 }
 
 #define QUENVAR_GL_CALL(type, name, ...) \
-  static Slot slot;                      \
-  return resolve<type>(slot, name)(__VA_ARGS__)
+  static LazyEntry slot;                 \
+  return lazyResolve<type>(slot, commands().generation, name, command)(__VA_ARGS__)
 
 void clearColor(float red, float green, float blue, float alpha) {
   QUENVAR_GL_CALL(void (*)(float, float, float, float), "glClearColor", red, green, blue, alpha);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/error.h"
+#include "platform/lazy_entry.h"
 
 namespace platform::glut {
 
@@ -22,21 +23,6 @@ Library& library() {
   return lib;
 }
 
-// One cached entry address per call site.
-struct Slot {
-  void* address = nullptr;
-  unsigned generation = ~0u;
-};
-
-template <class Fn>
-Fn resolve(Slot& slot, const char* name) {
-  unsigned generation = library().generation;
-  if (slot.generation != generation || slot.address == nullptr) {
-    slot.address = entry(name);
-    slot.generation = generation;
-  }
-  return reinterpret_cast<Fn>(slot.address);
-}
 
 }  // namespace
 
@@ -68,8 +54,8 @@ void* entry(const char* name) {
 }
 
 #define QUENVAR_GLUT_CALL(type, name, ...)  \
-  static Slot slot;                         \
-  return resolve<type>(slot, name)(__VA_ARGS__)
+  static LazyEntry slot;                    \
+  return lazyResolve<type>(slot, library().generation, name, entry)(__VA_ARGS__)
 
 void init(int* argc, char** argv) {
   QUENVAR_GLUT_CALL(void (*)(int*, char**), "glutInit", argc, argv);
