@@ -111,10 +111,24 @@ struct Stop {
   int64_t n;
 };
 
+// Once a point's orbit returns to an earlier point (equal as doubles), it
+// repeats from there for ever: the squares, and so every later s and stop
+// test, depend on |a| and |b| only, and equal points have equal successors
+// (up to the sign of a zero, which no square sees). A point that has come back
+// after p steps without stopping never escapes; it stops at n == 1 with the s
+// it has (n - 1) mod p steps on, so n can be cut to 1 + (n - 1) mod p. Cycles
+// are found with Brent's method: the orbit is compared with a saved point that
+// moves on after 1, 2, 4, 8 ... steps.
+inline int64_t cutBudget(int64_t n, int64_t period) { return n > 1 ? 1 + (n - 1) % period : n; }
+
 // The iteration of escapeValue with its squares from powSquare. A NaN s can
 // only come from a NaN coordinate, and then every later s is NaN too: the
 // plain loop would run on to n == 1 and stop there, so it stops at once.
 inline Stop iterate(double a, double b, double cX, double cY, int64_t n) {
+  double savedA = std::numeric_limits<double>::quiet_NaN();
+  double savedB = savedA;
+  int64_t since = 0;
+  int64_t power = 1;
   for (;;) {
     const double pa = powSquare(a);
     const double pb = powSquare(b);
@@ -126,6 +140,14 @@ inline Stop iterate(double a, double b, double cX, double cY, int64_t n) {
     a = na;
     b = nb;
     n = n - 1;
+    ++since;
+    if (a == savedA && b == savedB) n = cutBudget(n, since);
+    if (since == power) {
+      savedA = a;
+      savedB = b;
+      since = 0;
+      power = power < (int64_t{1} << 40) ? 2 * power : power;
+    }
   }
 }
 
@@ -207,6 +229,15 @@ QUENVAR_AVX512 void avx512Stops(const double* a0, const double* b0, int64_t coun
   __m512d B = _mm512_maskz_loadu_pd(active, b0);
   __m512i N = budget;
   __m512i index = iota;
+  // Brent's cycle search per lane: the saved point, the steps since it was
+  // saved and the steps after which it moves on.
+  const __m512d nan = _mm512_set1_pd(std::numeric_limits<double>::quiet_NaN());
+  const __m512i zeroI = _mm512_setzero_si512();
+  const __m512i maxPower = _mm512_set1_epi64(int64_t{1} << 40);
+  __m512d savedA = nan;
+  __m512d savedB = nan;
+  __m512i since = zeroI;
+  __m512i power = one;
 
   while (active != 0) {
     __m512d P = _mm512_mul_pd(A, A);
@@ -255,6 +286,25 @@ QUENVAR_AVX512 void avx512Stops(const double* a0, const double* b0, int64_t coun
     __m512d nextA = _mm512_add_pd(_mm512_sub_pd(P, Q), cX);
     __m512d nextB = _mm512_add_pd(_mm512_mul_pd(_mm512_add_pd(A, A), B), cY);
     __m512i nextN = _mm512_sub_epi64(N, one);
+    since = _mm512_add_epi64(since, one);
+    const __mmask8 back = _mm512_mask_cmp_pd_mask(
+        _mm512_mask_cmp_pd_mask(active & ~stop, nextA, savedA, _CMP_EQ_OQ), nextB, savedB,
+        _CMP_EQ_OQ);
+    if (back != 0) {
+      alignas(64) int64_t tn[8];
+      alignas(64) int64_t ts[8];
+      _mm512_store_si512(tn, nextN);
+      _mm512_store_si512(ts, since);
+      for (unsigned m = back; m != 0; m &= m - 1) {
+        const int i = __builtin_ctz(m);
+        nextN = _mm512_mask_set1_epi64(nextN, static_cast<__mmask8>(1u << i), cutBudget(tn[i], ts[i]));
+      }
+    }
+    const __mmask8 move = _mm512_cmpeq_epi64_mask(since, power);
+    savedA = _mm512_mask_mov_pd(savedA, move, nextA);
+    savedB = _mm512_mask_mov_pd(savedB, move, nextB);
+    since = _mm512_mask_mov_epi64(since, move, zeroI);
+    power = _mm512_mask_add_epi64(power, move & _mm512_cmplt_epi64_mask(power, maxPower), power, power);
     if (stop != 0) {
       _mm512_mask_i64scatter_pd(sOut, stop, index, S, 8);
       // A NaN s stops where the plain loop would: at n == 1.
@@ -269,6 +319,10 @@ QUENVAR_AVX512 void avx512Stops(const double* a0, const double* b0, int64_t coun
       nextB = _mm512_mask_expandloadu_pd(nextB, r, b0 + next);
       nextN = _mm512_mask_mov_epi64(nextN, r, budget);
       index = _mm512_mask_expand_epi64(index, r, _mm512_add_epi64(_mm512_set1_epi64(next), iota));
+      savedA = _mm512_mask_mov_pd(savedA, r, nan);
+      savedB = _mm512_mask_mov_pd(savedB, r, nan);
+      since = _mm512_mask_mov_epi64(since, r, zeroI);
+      power = _mm512_mask_mov_epi64(power, r, one);
       next += __builtin_popcount(refill);
       active &= static_cast<__mmask8>(~(stop & ~refill));
     }
@@ -317,6 +371,13 @@ QUENVAR_AVX2 void avx2Stops(const double* a0, const double* b0, int64_t count, d
   __m256d A = _mm256_load_pd(la);
   __m256d B = _mm256_load_pd(lb);
   __m256i N = _mm256_load_si256(reinterpret_cast<const __m256i*>(ln));
+  // Brent's cycle search per lane, as in the AVX-512 path.
+  const __m256d nan = _mm256_set1_pd(std::numeric_limits<double>::quiet_NaN());
+  const __m256i maxPower = _mm256_set1_epi64x(int64_t{1} << 40);
+  __m256d savedA = nan;
+  __m256d savedB = nan;
+  __m256i since = zeroI;
+  __m256i power = one;
 
   while (active != 0) {
     __m256d P = _mm256_mul_pd(A, A);
@@ -365,7 +426,29 @@ QUENVAR_AVX2 void avx2Stops(const double* a0, const double* b0, int64_t count, d
     const unsigned stop = active & static_cast<unsigned>(_mm256_movemask_pd(stopV));
     const __m256d nextA = _mm256_add_pd(_mm256_sub_pd(P, Q), cX);
     const __m256d nextB = _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(A, A), B), cY);
-    const __m256i nextN = _mm256_sub_epi64(N, one);
+    __m256i nextN = _mm256_sub_epi64(N, one);
+    since = _mm256_add_epi64(since, one);
+    const unsigned back =
+        active & ~stop &
+        static_cast<unsigned>(_mm256_movemask_pd(_mm256_and_pd(
+            _mm256_cmp_pd(nextA, savedA, _CMP_EQ_OQ), _mm256_cmp_pd(nextB, savedB, _CMP_EQ_OQ))));
+    if (back != 0) {
+      alignas(32) int64_t tn[4];
+      alignas(32) int64_t ts[4];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(tn), nextN);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(ts), since);
+      for (unsigned m = back; m != 0; m &= m - 1) {
+        const int i = __builtin_ctz(m);
+        tn[i] = cutBudget(tn[i], ts[i]);
+      }
+      nextN = _mm256_load_si256(reinterpret_cast<const __m256i*>(tn));
+    }
+    const __m256i move = _mm256_cmpeq_epi64(since, power);
+    savedA = _mm256_blendv_pd(savedA, nextA, _mm256_castsi256_pd(move));
+    savedB = _mm256_blendv_pd(savedB, nextB, _mm256_castsi256_pd(move));
+    since = _mm256_andnot_si256(move, since);
+    power = _mm256_add_epi64(
+        power, _mm256_and_si256(_mm256_and_si256(move, _mm256_cmpgt_epi64(maxPower, power)), power));
     if (stop == 0) {
       A = nextA;
       B = nextB;
@@ -393,6 +476,13 @@ QUENVAR_AVX2 void avx2Stops(const double* a0, const double* b0, int64_t count, d
       ln[i] = maxIter;
       lindex[i] = next++;
     }
+    // Refilled lanes start a fresh cycle search.
+    const __m256i fresh = _mm256_cmpgt_epi64(
+        _mm256_and_si256(_mm256_set1_epi64x(stop), _mm256_set_epi64x(8, 4, 2, 1)), zeroI);
+    savedA = _mm256_blendv_pd(savedA, nan, _mm256_castsi256_pd(fresh));
+    savedB = _mm256_blendv_pd(savedB, nan, _mm256_castsi256_pd(fresh));
+    since = _mm256_andnot_si256(fresh, since);
+    power = _mm256_blendv_epi8(power, one, fresh);
     A = _mm256_load_pd(la);
     B = _mm256_load_pd(lb);
     N = _mm256_load_si256(reinterpret_cast<const __m256i*>(ln));

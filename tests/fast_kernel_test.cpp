@@ -414,6 +414,46 @@ TEST(FastEscapeValue, RandomPointsAndConstants) {
   });
 }
 
+TEST(FastKernelFrames, OrbitsThatSettleIntoACycle) {
+  // Points that end on a fixed point or a cycle of doubles are cut short by
+  // the fast kernel; the budget's phase in the cycle decides the stop.
+  // c = -1: the cycle 0, -1; c = -0.1: a fixed point; the "rabbit": period 3;
+  // c = 0: everything inside the unit circle falls to 0.
+  const std::vector<std::pair<double, double>> constants = {
+      {-1.0, 0.0}, {-0.1, 0.0}, {-0.12256, 0.74486}, {0.0, 0.0}, {-0.0, -0.0}, {-0.75, 0.05}};
+  AllThreads threads;
+  for (const auto& [cX, cY] : constants) {
+    for (int64_t budget : {999, 1000, 1001, 1002, 2503}) {
+      const Julia j{7, 9, 0.6, cX, cY, budget, 77, 0.7};
+      const std::vector<RgbPixel> literal = literalFrame(j);
+      for (KernelPath path : supportedPaths()) {
+        const int64_t diff = firstDifference(literal, fastFrame(j, path));
+        EXPECT_EQ(diff, -1) << frames::kernelPathName(path) << ", first differing slot " << diff
+                            << " " << frames::showJulia(j);
+      }
+    }
+  }
+}
+
+TEST(FastKernelFrames, ACycleWithTheLargestBudgetEndsAtOnce) {
+  // Every point near 0 falls into the cycle 0, -1 of c = -1 and never
+  // escapes, so only the phase of the budget counts: 2^63 - 1 stops where
+  // 2001 does, 2^63 - 2 where 2000 does. The plain kernel would need 2^63
+  // steps for it.
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  for (auto [huge, small] : {std::pair<int64_t, int64_t>{kMax, 2001}, {kMax - 1, 2000}}) {
+    const Julia j{16, 24, 1000.0, -1.0, 0.0, huge, 5, 1.0};
+    Julia reference = j;
+    reference.maxIter = small;
+    const std::vector<RgbPixel> literal = literalFrame(reference);
+    for (KernelPath path : supportedPaths()) {
+      EXPECT_EQ(firstDifference(literal, fastFrame(j, path)), -1) << frames::kernelPathName(path);
+    }
+    EXPECT_EQ(frames::fastEscapeValue(0.0, 0.0, -1.0, 0.0, huge),
+              frames::escapeValue(0.0, 0.0, -1.0, 0.0, small));
+  }
+}
+
 TEST(FastKernelFrames, RandomSmallFrames) {
   // A few million random points through the vector paths: small frames with
   // random zoom, constant, budget and odd sizes.
