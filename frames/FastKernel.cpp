@@ -25,17 +25,24 @@ namespace {
 // The C library's pow(a, 2.0) is not always the correctly rounded square: near
 // a rounding midpoint it may land on the other neighbour. Probing it here with
 // four hundred million squares whose product lies within 0.02 ulp of a
-// midpoint (|a| from 2^-32 to 2^32), no mismatch lay farther than 0.0092 ulp
-// from the midpoint. So where the exact error of the product a * a is below
-// 0.48 ulp (at least 0.02 ulp from the midpoint, twice the farthest mismatch)
-// the product is the library's result; anywhere else pow is called. The
-// range is kept to squares from 2^-64 to 2^64, where the measurement was made
-// (far from underflow, overflow and subnormal ulps). A square that is a power
-// of two has a smaller ulp below it than above; it is left to pow as well.
+// midpoint, no mismatch lay farther than 0.0092 ulp from the midpoint for |a|
+// from 2^-32 to 2^32, and none farther than 0.0106 ulp for |a| from 2^-511 to
+// 2^-33 (the library's error grows slowly with |log a|). So where the exact
+// error of the product a * a is below 0.48 ulp (at least 0.02 ulp from the
+// midpoint, twice the farthest mismatch) for squares from 2^-64 to 2^64, and
+// below 0.45 ulp for smaller squares down to 2^-960 (where that error is still
+// exactly representable), the product is the library's result; anywhere else
+// pow is called. A square that is a power of two has a smaller ulp below it
+// than above; it is left to pow as well. Below 2^-540, |a| squares to far less
+// than half the smallest subnormal, and both give +0.
 constexpr double kSafeUlps = 0.48;
-constexpr uint64_t kMinSquareExp = 1023 - 64;  // biased exponent of 2^-64
-constexpr uint64_t kMaxSquareExp = 1023 + 64;  // first biased exponent not allowed
+constexpr double kSafeUlpsSmall = 0.45;
+constexpr double kSmallSquare = 0x1p-64;
+constexpr double kMinSquare = 0x1p-960;
+constexpr double kMaxSquare = 0x1p+64;
+constexpr double kZeroSquareBelow = 0x1p-540;
 constexpr uint64_t kMantissa = (uint64_t{1} << 52) - 1;
+constexpr uint64_t kExponentBits = uint64_t{0x7ff} << 52;
 
 inline double fromBits(uint64_t u) { return std::bit_cast<double>(u); }
 inline uint64_t bitsOf(double x) { return std::bit_cast<uint64_t>(x); }
@@ -52,12 +59,11 @@ inline double productError(double a, double p) {
 // pow(a, 2.0), without the call wherever the product provably equals it.
 inline double powSquare(double a) {
   const double p = a * a;
-  const uint64_t u = bitsOf(p);
-  const uint64_t e = u >> 52;  // p is never negative; a NaN lands outside the range
-  if (e - kMinSquareExp < kMaxSquareExp - kMinSquareExp && (u & kMantissa) != 0) {
-    const double ulp = fromBits((e - 52) << 52);
-    if (std::fabs(productError(a, p)) < kSafeUlps * ulp) return p;
-  } else if (a == 0.0 || std::isinf(a)) {
+  if (p >= kMinSquare && p < kMaxSquare && (bitsOf(p) & kMantissa) != 0) {
+    const double ulp = fromBits(bitsOf(p) & kExponentBits) * 0x1p-52;
+    const double safe = p < kSmallSquare ? kSafeUlpsSmall : kSafeUlps;
+    if (std::fabs(productError(a, p)) < safe * ulp) return p;
+  } else if (std::fabs(a) < kZeroSquareBelow || std::isinf(a)) {
     return p;  // +0 and +infinity, exactly as pow gives them
   }
   return std::pow(a, 2.0);
@@ -213,11 +219,13 @@ QUENVAR_AVX512 void avx512Stops(const double* a0, const double* b0, int64_t coun
   const __m512d cX = _mm512_set1_pd(cXs);
   const __m512d cY = _mm512_set1_pd(cYs);
   const __m512d four = _mm512_set1_pd(4.0);
-  const __m512d zero = _mm512_setzero_pd();
-  const __m512d low = _mm512_set1_pd(0x1p-64);
-  const __m512d high = _mm512_set1_pd(0x1p+64);
+  const __m512d low = _mm512_set1_pd(kMinSquare);
+  const __m512d small = _mm512_set1_pd(kSmallSquare);
+  const __m512d high = _mm512_set1_pd(kMaxSquare);
+  const __m512d zeroBelow = _mm512_set1_pd(kZeroSquareBelow);
   const __m512d ulpScale = _mm512_set1_pd(kSafeUlps * 0x1p-52);
-  const __m512i expBits = _mm512_set1_epi64(0x7ff0000000000000);
+  const __m512d ulpScaleSmall = _mm512_set1_pd(kSafeUlpsSmall * 0x1p-52);
+  const __m512i expBits = _mm512_set1_epi64(static_cast<int64_t>(kExponentBits));
   const __m512i mant = _mm512_set1_epi64(static_cast<int64_t>(kMantissa));
   const __m512i one = _mm512_set1_epi64(1);
   const __m512i budget = _mm512_set1_epi64(maxIter);
@@ -242,14 +250,16 @@ QUENVAR_AVX512 void avx512Stops(const double* a0, const double* b0, int64_t coun
   while (active != 0) {
     __m512d P = _mm512_mul_pd(A, A);
     __m512d Q = _mm512_mul_pd(B, B);
-    // |a * a - p| below kSafeUlps of p's ulp, p in [2^-64, 2^64) and not a
-    // power of two; or a zero.
+    // |a * a - p| below the safe fraction of p's ulp, p in [2^-960, 2^64) and
+    // not a power of two; or |a| below 2^-540.
     const __m512d pErr = _mm512_abs_pd(_mm512_fmsub_pd(A, A, P));
     const __m512d qErr = _mm512_abs_pd(_mm512_fmsub_pd(B, B, Q));
     const __m512d pLimit = _mm512_mul_pd(
-        _mm512_castsi512_pd(_mm512_and_epi64(_mm512_castpd_si512(P), expBits)), ulpScale);
+        _mm512_castsi512_pd(_mm512_and_epi64(_mm512_castpd_si512(P), expBits)),
+        _mm512_mask_mov_pd(ulpScale, _mm512_cmp_pd_mask(P, small, _CMP_LT_OQ), ulpScaleSmall));
     const __m512d qLimit = _mm512_mul_pd(
-        _mm512_castsi512_pd(_mm512_and_epi64(_mm512_castpd_si512(Q), expBits)), ulpScale);
+        _mm512_castsi512_pd(_mm512_and_epi64(_mm512_castpd_si512(Q), expBits)),
+        _mm512_mask_mov_pd(ulpScale, _mm512_cmp_pd_mask(Q, small, _CMP_LT_OQ), ulpScaleSmall));
     __mmask8 pOk = _mm512_test_epi64_mask(_mm512_castpd_si512(P), mant);
     __mmask8 qOk = _mm512_test_epi64_mask(_mm512_castpd_si512(Q), mant);
     pOk = _mm512_mask_cmp_pd_mask(pOk, P, low, _CMP_GE_OQ);
@@ -258,8 +268,8 @@ QUENVAR_AVX512 void avx512Stops(const double* a0, const double* b0, int64_t coun
     qOk = _mm512_mask_cmp_pd_mask(qOk, Q, high, _CMP_LT_OQ);
     pOk = _mm512_mask_cmp_pd_mask(pOk, pErr, pLimit, _CMP_LT_OQ);
     qOk = _mm512_mask_cmp_pd_mask(qOk, qErr, qLimit, _CMP_LT_OQ);
-    pOk |= _mm512_cmp_pd_mask(A, zero, _CMP_EQ_OQ);
-    qOk |= _mm512_cmp_pd_mask(B, zero, _CMP_EQ_OQ);
+    pOk |= _mm512_cmp_pd_mask(_mm512_abs_pd(A), zeroBelow, _CMP_LT_OQ);
+    qOk |= _mm512_cmp_pd_mask(_mm512_abs_pd(B), zeroBelow, _CMP_LT_OQ);
     const unsigned pBad = active & ~static_cast<unsigned>(pOk);
     const unsigned qBad = active & ~static_cast<unsigned>(qOk);
     if ((pBad | qBad) != 0) {
@@ -343,11 +353,14 @@ QUENVAR_AVX2 void avx2Stops(const double* a0, const double* b0, int64_t count, d
   const __m256d cX = _mm256_set1_pd(cXs);
   const __m256d cY = _mm256_set1_pd(cYs);
   const __m256d four = _mm256_set1_pd(4.0);
-  const __m256d zero = _mm256_setzero_pd();
-  const __m256d low = _mm256_set1_pd(0x1p-64);
-  const __m256d high = _mm256_set1_pd(0x1p+64);
+  const __m256d low = _mm256_set1_pd(kMinSquare);
+  const __m256d small = _mm256_set1_pd(kSmallSquare);
+  const __m256d high = _mm256_set1_pd(kMaxSquare);
+  const __m256d zeroBelow = _mm256_set1_pd(kZeroSquareBelow);
   const __m256d ulpScale = _mm256_set1_pd(kSafeUlps * 0x1p-52);
-  const __m256d expBits = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7ff0000000000000));
+  const __m256d ulpScaleSmall = _mm256_set1_pd(kSafeUlpsSmall * 0x1p-52);
+  const __m256d expBits =
+      _mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<int64_t>(kExponentBits)));
   const __m256d absBits = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
   const __m256i mant = _mm256_set1_epi64x(static_cast<int64_t>(kMantissa));
   const __m256i one = _mm256_set1_epi64x(1);
@@ -384,8 +397,12 @@ QUENVAR_AVX2 void avx2Stops(const double* a0, const double* b0, int64_t count, d
     __m256d Q = _mm256_mul_pd(B, B);
     const __m256d pErr = _mm256_and_pd(_mm256_fmsub_pd(A, A, P), absBits);
     const __m256d qErr = _mm256_and_pd(_mm256_fmsub_pd(B, B, Q), absBits);
-    const __m256d pLimit = _mm256_mul_pd(_mm256_and_pd(P, expBits), ulpScale);
-    const __m256d qLimit = _mm256_mul_pd(_mm256_and_pd(Q, expBits), ulpScale);
+    const __m256d pLimit = _mm256_mul_pd(
+        _mm256_and_pd(P, expBits),
+        _mm256_blendv_pd(ulpScale, ulpScaleSmall, _mm256_cmp_pd(P, small, _CMP_LT_OQ)));
+    const __m256d qLimit = _mm256_mul_pd(
+        _mm256_and_pd(Q, expBits),
+        _mm256_blendv_pd(ulpScale, ulpScaleSmall, _mm256_cmp_pd(Q, small, _CMP_LT_OQ)));
     const __m256d pMantZero = _mm256_castsi256_pd(
         _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_castpd_si256(P), mant), zeroI));
     const __m256d qMantZero = _mm256_castsi256_pd(
@@ -395,13 +412,13 @@ QUENVAR_AVX2 void avx2Stops(const double* a0, const double* b0, int64_t count, d
                          _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(P, low, _CMP_GE_OQ),
                                                      _mm256_cmp_pd(P, high, _CMP_LT_OQ)),
                                        _mm256_cmp_pd(pErr, pLimit, _CMP_LT_OQ))),
-        _mm256_cmp_pd(A, zero, _CMP_EQ_OQ));
+        _mm256_cmp_pd(_mm256_and_pd(A, absBits), zeroBelow, _CMP_LT_OQ));
     const __m256d qOk = _mm256_or_pd(
         _mm256_andnot_pd(qMantZero,
                          _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(Q, low, _CMP_GE_OQ),
                                                      _mm256_cmp_pd(Q, high, _CMP_LT_OQ)),
                                        _mm256_cmp_pd(qErr, qLimit, _CMP_LT_OQ))),
-        _mm256_cmp_pd(B, zero, _CMP_EQ_OQ));
+        _mm256_cmp_pd(_mm256_and_pd(B, absBits), zeroBelow, _CMP_LT_OQ));
     const unsigned pBad = active & ~static_cast<unsigned>(_mm256_movemask_pd(pOk));
     const unsigned qBad = active & ~static_cast<unsigned>(_mm256_movemask_pd(qOk));
     if ((pBad | qBad) != 0) {

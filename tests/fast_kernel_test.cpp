@@ -282,7 +282,8 @@ TEST(FastSquare, ProductsNearARoundingMidpoint) {
         int64_t d = sign * (base + step * 8 * 977);
         d -= platform::floorMod(d - 1, 8);  // 1 modulo 8
         for (uint64_t m : nearMidpointMantissas(d)) {
-          for (int scale : {0, 1, -1, 2, -7, 15, -31, 31, 32, -32, -33, 40, -600, 500}) {
+          for (int scale : {0, 1, -1, 2, -7, 15, -31, 31, 32, -32, -33, 40, -100, -300, -479,
+                            -480, -481, -540, -600, 500}) {
             for (double s : {1.0, -1.0}) {
               const double a = s * std::ldexp(static_cast<double>(m), scale - 52);
               expectSquareLikePow(a);
@@ -303,7 +304,9 @@ TEST(FastSquare, SpecialValuesAndTheEdgesOfTheFastRange) {
   for (double a : {0.0, -0.0, 1.0, -1.0, 2.0, 0.5, 3.0, kInf, -kInf, kNaN, -kNaN, denormMin,
                    -denormMin, 1e-160, 1e-155, 1.5e154, 1.3407807929942596e154,
                    1.3407807929942597e154, 1e200, -1e300, std::sqrt(2.0), 0x1p-32, 0x1.fffffffffffffp-33,
-                   0x1p+32, 0x1.fffffffffffffp+31, 0x1.0000000000001p+32, 0x1.6a09e667f3bcdp-1}) {
+                   0x1p+32, 0x1.fffffffffffffp+31, 0x1.0000000000001p+32, 0x1.6a09e667f3bcdp-1,
+                   0x1p-480, 0x1.0000000000001p-480, 0x1p-540, 0x1.6a09e667f3bcdp-538, 0x1p-537,
+                   0x1p-1000}) {
     expectSquareLikePow(a);
     expectSquareLikePow(std::nextafter(a, 0.0));
     expectSquareLikePow(std::nextafter(a, kInf));
