@@ -1,0 +1,120 @@
+// The programme of julia-frames with a chosen pixel kernel, for comparing the
+// fast kernel with the plain one file by file (scripts/compare-kernels.sh).
+//
+//   julia-frames-kernel --kernel=plain|fast [--every=N] [--threads=T]
+//
+// Runs the fifteen sections exactly as julia-frames does and writes
+// out/frame%05d.png in the current directory for every frame number that is a
+// multiple of N (1: all of them; the twice-rendered frames hold their second
+// render, as in the programme). "plain" computes every pixel with pixelAt,
+// "fast" goes through the frame writer julia-frames uses. Prints "yes" after
+// each burst frame it writes, and the number of files at the end on
+// standard error.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "frames/DrawBitmap.h"
+#include "frames/Fractal.h"
+#include "frames/Main.h"
+#include "frames/Section.h"
+#include "platform/error.h"
+#include "platform/file.h"
+#include "platform/image.h"
+#include "platform/parallel.h"
+#include "platform/png.h"
+#include "platform/wrap.h"
+
+namespace {
+
+using frames::Julia;
+using platform::RgbPixel;
+
+// The frame writer's bytes with pixelAt for every pixel: colours column by
+// column on the pool, the burst rings inverted, the image row by row, PNG.
+std::vector<uint8_t> plainFrameBytes(const Julia& j, int64_t burstStep, bool burstActive) {
+  const int64_t width = j.width;
+  const int64_t height = j.height;
+  platform::RgbImage image = platform::allocateImage(width, height);
+  std::vector<RgbPixel> colours(static_cast<size_t>(width * height));
+  platform::parallelFor(width * height, 4096, [&](int64_t begin, int64_t end) {
+    for (int64_t k = begin; k < end; ++k) {
+      colours[static_cast<size_t>(k)] = frames::pixelAt(j, k / height, k % height);
+    }
+  });
+  if (burstActive) {
+    const std::vector<uint8_t> flags = frames::ringPoints(
+        width, height, frames::ringRadius(width, burstStep), (width - platform::floorMod(width, 12)) / 12);
+    for (size_t k = 0; k < colours.size() && k < flags.size(); ++k) {
+      colours[k] = frames::invertPixel(colours[k], flags[k] != 0);
+    }
+  }
+  uint8_t* out = image.data.data();
+  for (int64_t y = 0; y < height; ++y) {
+    for (int64_t x = 0; x < width; ++x) {
+      const RgbPixel& p = colours[static_cast<size_t>(x * height + y)];
+      *out++ = p.red;
+      *out++ = p.green;
+      *out++ = p.blue;
+    }
+  }
+  return platform::encodeRgbPng(image);
+}
+
+[[noreturn]] void usage(const std::string& why) {
+  std::fprintf(stderr,
+               "julia-frames-kernel: %s\n"
+               "usage: julia-frames-kernel --kernel=plain|fast [--every=N] [--threads=T]\n",
+               why.c_str());
+  std::exit(2);
+}
+
+int64_t positive(const std::string& text, const std::string& what) {
+  char* end = nullptr;
+  const long long v = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || v < 1) usage("bad " + what + " '" + text + "'");
+  return v;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string kernel;
+  int64_t every = 1;
+  int64_t threads = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--kernel=", 0) == 0) {
+      kernel = arg.substr(9);
+    } else if (arg.rfind("--every=", 0) == 0) {
+      every = positive(arg.substr(8), "--every");
+    } else if (arg.rfind("--threads=", 0) == 0) {
+      threads = positive(arg.substr(10), "--threads");
+    } else {
+      usage("unknown argument '" + arg + "'");
+    }
+  }
+  if (kernel != "plain" && kernel != "fast") usage("--kernel must be plain or fast");
+  platform::setThreadCount(static_cast<int>(threads));
+
+  int64_t written = 0;
+  try {
+    frames::mainSections([&](const Julia& j, int64_t frame, int64_t burstStep, bool burstActive) {
+      if (platform::floorMod(frame, every) != 0) return;
+      platform::writeBinaryFile(frames::formatFrameName(frame), [&] {
+        return kernel == "plain" ? plainFrameBytes(j, burstStep, burstActive)
+                                 : frames::frameBytes(j, burstStep, burstActive);
+      });
+      if (burstActive) std::fputs("yes\n", stdout);
+      ++written;
+    });
+  } catch (const platform::Error& e) {
+    std::fprintf(stderr, "julia-frames-kernel: %s\n", e.what());
+    return 1;
+  }
+  std::fflush(stdout);
+  std::fprintf(stderr, "julia-frames-kernel: %lld renders written with the %s kernel\n",
+               static_cast<long long>(written), kernel.c_str());
+  return 0;
+}
