@@ -189,17 +189,31 @@ constexpr int64_t kMaxTabledSide = int64_t{1} << 22;
 // points and stops in per-thread buffers.
 constexpr int64_t kPiece = 8192;
 
-// The stop of every start point of a piece: s and n, where a NaN s has
-// already been given the n == 1 that the plain loop would reach.
-using StopsFn = void (*)(const double* a0, const double* b0, int64_t count, double cX,
-                         double cY, int64_t maxIter, double* s, int64_t* n);
+// Per-thread buffers of one piece: the start points (with room for a full
+// vector load past the end), the stops by position, and the stops in the
+// order the lanes finish (with their positions).
+struct PieceBuffers {
+  std::vector<double> a0, b0, s, doneS;
+  std::vector<int64_t> n, doneN, doneAt;
+  void reserve(size_t count) {
+    const size_t room = count + 8;
+    if (a0.size() < room) {
+      for (auto* v : {&a0, &b0, &s, &doneS}) v->resize(room);
+      for (auto* v : {&n, &doneN, &doneAt}) v->resize(room);
+    }
+  }
+};
 
-void scalarStops(const double* a0, const double* b0, int64_t count, double cX, double cY,
-                 int64_t maxIter, double* s, int64_t* n) {
+// The stop of every start point of a piece, into s and n by position, where a
+// NaN s has already been given the n == 1 that the plain loop would reach.
+using StopsFn = void (*)(PieceBuffers& piece, int64_t count, double cX, double cY,
+                         int64_t maxIter);
+
+void scalarStops(PieceBuffers& piece, int64_t count, double cX, double cY, int64_t maxIter) {
   for (int64_t k = 0; k < count; ++k) {
-    const Stop stop = iterate(a0[k], b0[k], cX, cY, maxIter);
-    s[k] = stop.s;
-    n[k] = stop.n;
+    const Stop stop = iterate(piece.a0[k], piece.b0[k], cX, cY, maxIter);
+    piece.s[k] = stop.s;
+    piece.n[k] = stop.n;
   }
 }
 
@@ -214,8 +228,14 @@ void scalarStops(const double* a0, const double* b0, int64_t count, double cX, d
 
 #define QUENVAR_AVX512 __attribute__((target("avx512f")))
 
-QUENVAR_AVX512 void avx512Stops(const double* a0, const double* b0, int64_t count, double cXs,
-                                double cYs, int64_t maxIter, double* sOut, int64_t* nOut) {
+QUENVAR_AVX512 void avx512Stops(PieceBuffers& piece, int64_t count, double cXs, double cYs,
+                                int64_t maxIter) {
+  const double* a0 = piece.a0.data();
+  const double* b0 = piece.b0.data();
+  double* doneS = piece.doneS.data();
+  int64_t* doneN = piece.doneN.data();
+  int64_t* doneAt = piece.doneAt.data();
+  int64_t done = 0;
   const __m512d cX = _mm512_set1_pd(cXs);
   const __m512d cY = _mm512_set1_pd(cYs);
   const __m512d four = _mm512_set1_pd(4.0);
@@ -316,17 +336,20 @@ QUENVAR_AVX512 void avx512Stops(const double* a0, const double* b0, int64_t coun
     since = _mm512_mask_mov_epi64(since, move, zeroI);
     power = _mm512_mask_add_epi64(power, move & _mm512_cmplt_epi64_mask(power, maxPower), power, power);
     if (stop != 0) {
-      _mm512_mask_i64scatter_pd(sOut, stop, index, S, 8);
       // A NaN s stops where the plain loop would: at n == 1.
       const __mmask8 nanLong = _mm512_mask_cmp_pd_mask(stop, S, S, _CMP_UNORD_Q) &
                                _mm512_cmpgt_epi64_mask(N, one);
-      _mm512_mask_i64scatter_epi64(nOut, stop, index, _mm512_mask_mov_epi64(N, nanLong, one), 8);
+      _mm512_storeu_pd(doneS + done, _mm512_maskz_compress_pd(stop, S));
+      _mm512_storeu_si512(doneN + done,
+                          _mm512_maskz_compress_epi64(stop, _mm512_mask_mov_epi64(N, nanLong, one)));
+      _mm512_storeu_si512(doneAt + done, _mm512_maskz_compress_epi64(stop, index));
+      done += __builtin_popcount(stop);
       unsigned refill = stop;
       const int64_t left = count - next;
       while (__builtin_popcount(refill) > left) refill &= ~(1u << (31 - __builtin_clz(refill)));
       const __mmask8 r = static_cast<__mmask8>(refill);
-      nextA = _mm512_mask_expandloadu_pd(nextA, r, a0 + next);
-      nextB = _mm512_mask_expandloadu_pd(nextB, r, b0 + next);
+      nextA = _mm512_mask_expand_pd(nextA, r, _mm512_loadu_pd(a0 + next));
+      nextB = _mm512_mask_expand_pd(nextB, r, _mm512_loadu_pd(b0 + next));
       nextN = _mm512_mask_mov_epi64(nextN, r, budget);
       index = _mm512_mask_expand_epi64(index, r, _mm512_add_epi64(_mm512_set1_epi64(next), iota));
       savedA = _mm512_mask_mov_pd(savedA, r, nan);
@@ -340,6 +363,10 @@ QUENVAR_AVX512 void avx512Stops(const double* a0, const double* b0, int64_t coun
     B = nextB;
     N = nextN;
   }
+  for (int64_t t = 0; t < done; ++t) {
+    piece.s[static_cast<size_t>(doneAt[t])] = doneS[t];
+    piece.n[static_cast<size_t>(doneAt[t])] = doneN[t];
+  }
 }
 
 // ------------------------------------------------------------------ AVX2
@@ -348,8 +375,12 @@ QUENVAR_AVX512 void avx512Stops(const double* a0, const double* b0, int64_t coun
 
 #define QUENVAR_AVX2 __attribute__((target("avx2,fma")))
 
-QUENVAR_AVX2 void avx2Stops(const double* a0, const double* b0, int64_t count, double cXs,
-                            double cYs, int64_t maxIter, double* sOut, int64_t* nOut) {
+QUENVAR_AVX2 void avx2Stops(PieceBuffers& piece, int64_t count, double cXs, double cYs,
+                            int64_t maxIter) {
+  const double* a0 = piece.a0.data();
+  const double* b0 = piece.b0.data();
+  double* sOut = piece.s.data();
+  int64_t* nOut = piece.n.data();
   const __m256d cX = _mm256_set1_pd(cXs);
   const __m256d cY = _mm256_set1_pd(cYs);
   const __m256d four = _mm256_set1_pd(4.0);
@@ -521,20 +552,6 @@ StopsFn stopsFor(KernelPath path) {
   }
 }
 
-// Per-thread buffers of one piece.
-struct PieceBuffers {
-  std::vector<double> a0, b0, s;
-  std::vector<int64_t> n;
-  void reserve(size_t count) {
-    if (a0.size() < count) {
-      a0.resize(count);
-      b0.resize(count);
-      s.resize(count);
-      n.resize(count);
-    }
-  }
-};
-
 }  // namespace
 
 double fastEscapeValue(double a0, double b0, double cX, double cY, int64_t maxIter) {
@@ -660,8 +677,7 @@ void FrameKernel::pixels(int64_t firstSlot, int64_t endSlot, platform::RgbPixel*
     const int64_t count = std::min(kPiece, endSlot - begin);
     buffers.reserve(static_cast<size_t>(count));
     startPoints(begin, begin + count, buffers.a0.data(), buffers.b0.data());
-    stops(buffers.a0.data(), buffers.b0.data(), count, j_.cX, j_.cY, j_.maxIter,
-          buffers.s.data(), buffers.n.data());
+    stops(buffers, count, j_.cX, j_.cY, j_.maxIter);
     // Colours: straight from the cache when filled, else through colourOf.
     platform::RgbPixel* o = out + (begin - firstSlot);
     const double* s = buffers.s.data();
