@@ -69,12 +69,13 @@ inline double powSquare(double a) {
   return std::pow(a, 2.0);
 }
 
-// pow(a, 2.0) for a square the vector test did not pass. Infinities and
-// NaNs (zoom 0, a NaN constant) square exactly as pow gives them, without the
-// call: +infinity, and a NaN that only ever reaches a NaN s.
+// pow(a, 2.0) for a square that the vector test did not pass: the scalar test
+// (which also knows the squares of tiny values), then the library.
+// Infinities and NaNs (zoom 0, a NaN constant) square exactly as pow gives
+// them without the call: +infinity, and a NaN that only ever reaches a NaN s.
 double powSquareRare(double a) {
   if (!std::isfinite(a)) return a * a;
-  return std::pow(a, 2.0);
+  return powSquare(a);
 }
 
 // ------------------------------------------------------------------ stops
@@ -239,10 +240,10 @@ QUENVAR_AVX512 void avx512Stops(PieceBuffers& piece, int64_t count, double cXs, 
   const __m512d cX = _mm512_set1_pd(cXs);
   const __m512d cY = _mm512_set1_pd(cYs);
   const __m512d four = _mm512_set1_pd(4.0);
+  const __m512d zeroBelow = _mm512_set1_pd(kZeroSquareBelow);
   const __m512d low = _mm512_set1_pd(kMinSquare);
   const __m512d small = _mm512_set1_pd(kSmallSquare);
   const __m512d high = _mm512_set1_pd(kMaxSquare);
-  const __m512d zeroBelow = _mm512_set1_pd(kZeroSquareBelow);
   const __m512d ulpScale = _mm512_set1_pd(kSafeUlps * 0x1p-52);
   const __m512d ulpScaleSmall = _mm512_set1_pd(kSafeUlpsSmall * 0x1p-52);
   const __m512i expBits = _mm512_set1_epi64(static_cast<int64_t>(kExponentBits));
@@ -261,7 +262,6 @@ QUENVAR_AVX512 void avx512Stops(PieceBuffers& piece, int64_t count, double cXs, 
   // saved and the steps after which it moves on.
   const __m512d nan = _mm512_set1_pd(std::numeric_limits<double>::quiet_NaN());
   const __m512i zeroI = _mm512_setzero_si512();
-  const __m512i maxPower = _mm512_set1_epi64(int64_t{1} << 40);
   __m512d savedA = nan;
   __m512d savedB = nan;
   __m512i since = zeroI;
@@ -334,7 +334,7 @@ QUENVAR_AVX512 void avx512Stops(PieceBuffers& piece, int64_t count, double cXs, 
     savedA = _mm512_mask_mov_pd(savedA, move, nextA);
     savedB = _mm512_mask_mov_pd(savedB, move, nextB);
     since = _mm512_mask_mov_epi64(since, move, zeroI);
-    power = _mm512_mask_add_epi64(power, move & _mm512_cmplt_epi64_mask(power, maxPower), power, power);
+    power = _mm512_mask_add_epi64(power, move, power, power);  // 2^62 steps are out of reach
     if (stop != 0) {
       // A NaN s stops where the plain loop would: at n == 1.
       const __mmask8 nanLong = _mm512_mask_cmp_pd_mask(stop, S, S, _CMP_UNORD_Q) &
@@ -384,10 +384,10 @@ QUENVAR_AVX2 void avx2Stops(PieceBuffers& piece, int64_t count, double cXs, doub
   const __m256d cX = _mm256_set1_pd(cXs);
   const __m256d cY = _mm256_set1_pd(cYs);
   const __m256d four = _mm256_set1_pd(4.0);
+  const __m256d zeroBelow = _mm256_set1_pd(kZeroSquareBelow);
   const __m256d low = _mm256_set1_pd(kMinSquare);
   const __m256d small = _mm256_set1_pd(kSmallSquare);
   const __m256d high = _mm256_set1_pd(kMaxSquare);
-  const __m256d zeroBelow = _mm256_set1_pd(kZeroSquareBelow);
   const __m256d ulpScale = _mm256_set1_pd(kSafeUlps * 0x1p-52);
   const __m256d ulpScaleSmall = _mm256_set1_pd(kSafeUlpsSmall * 0x1p-52);
   const __m256d expBits =
@@ -417,7 +417,6 @@ QUENVAR_AVX2 void avx2Stops(PieceBuffers& piece, int64_t count, double cXs, doub
   __m256i N = _mm256_load_si256(reinterpret_cast<const __m256i*>(ln));
   // Brent's cycle search per lane, as in the AVX-512 path.
   const __m256d nan = _mm256_set1_pd(std::numeric_limits<double>::quiet_NaN());
-  const __m256i maxPower = _mm256_set1_epi64x(int64_t{1} << 40);
   __m256d savedA = nan;
   __m256d savedB = nan;
   __m256i since = zeroI;
@@ -495,8 +494,7 @@ QUENVAR_AVX2 void avx2Stops(PieceBuffers& piece, int64_t count, double cXs, doub
     savedA = _mm256_blendv_pd(savedA, nextA, _mm256_castsi256_pd(move));
     savedB = _mm256_blendv_pd(savedB, nextB, _mm256_castsi256_pd(move));
     since = _mm256_andnot_si256(move, since);
-    power = _mm256_add_epi64(
-        power, _mm256_and_si256(_mm256_and_si256(move, _mm256_cmpgt_epi64(maxPower, power)), power));
+    power = _mm256_add_epi64(power, _mm256_and_si256(move, power));  // 2^62 steps are out of reach
     if (stop == 0) {
       A = nextA;
       B = nextB;
