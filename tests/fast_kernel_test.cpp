@@ -307,9 +307,10 @@ TEST(FastSquare, SpecialValuesAndTheEdgesOfTheFastRange) {
                    0x1p+32, 0x1.fffffffffffffp+31, 0x1.0000000000001p+32, 0x1.6a09e667f3bcdp-1,
                    0x1p-480, 0x1.0000000000001p-480, 0x1p-540, 0x1.6a09e667f3bcdp-538, 0x1p-537,
                    0x1p-1000}) {
-    expectSquareLikePow(a);
-    expectSquareLikePow(std::nextafter(a, 0.0));
-    expectSquareLikePow(std::nextafter(a, kInf));
+    for (double v : {a, std::nextafter(a, 0.0), std::nextafter(a, kInf)}) {
+      expectSquareLikePow(v);
+      expectSquareLikePow(-v);
+    }
   }
 }
 
@@ -318,8 +319,10 @@ TEST(FastSquare, RandomValuesOfEveryMagnitude) {
   for (int i = 0; i < 2000000; ++i) {
     const uint64_t u = rng();
     // Mostly the magnitudes the iteration meets, some from the whole range.
-    const uint64_t exponent = (i % 4 == 0) ? (u >> 52) : 1023 - 40 + (u >> 58);
-    expectSquareLikePow(std::bit_cast<double>((exponent << 52) | (u & ((uint64_t{1} << 52) - 1))));
+    const uint64_t exponent = (i % 4 < 2) ? ((u >> 52) & 0x7ff) : 1023 - 40 + (u >> 58);
+    const uint64_t sign = (i & 1) == 0 ? 0 : uint64_t{1} << 63;
+    expectSquareLikePow(
+        std::bit_cast<double>(sign | (exponent << 52) | (u & ((uint64_t{1} << 52) - 1))));
     if (HasFailure()) return;
   }
 }
