@@ -41,6 +41,8 @@ struct Sample {
   std::string name;
   int64_t frame;
   Julia record;
+  int64_t burstStep;
+  bool burstActive;
 };
 
 // Frames of the programme, their records taken from the real section loop.
@@ -49,16 +51,17 @@ std::vector<Sample> programmeSamples() {
       {"early-d10-f300", 300},
       {"burst-s4-f4600", 4600},
       {"deep-d466-f13390", 13390},
+      {"deep-s14-d466-f13600", 13600},
       {"zoom0-f6559", 6559},
   };
-  std::map<int64_t, Julia> records;
-  frames::mainSections([&](const Julia& j, int64_t frame, int64_t, bool) {
+  std::map<int64_t, Sample> records;
+  frames::mainSections([&](const Julia& j, int64_t frame, int64_t burstStep, bool burstActive) {
     for (const auto& w : wanted) {
-      if (w.second == frame) records.insert_or_assign(frame, j);
+      if (w.second == frame) records.insert_or_assign(frame, Sample{w.first, frame, j, burstStep, burstActive});
     }
   });
   std::vector<Sample> samples;
-  for (const auto& [name, frame] : wanted) samples.push_back({name, frame, records.at(frame)});
+  for (const auto& w : wanted) samples.push_back(records.at(w.second));
   return samples;
 }
 
@@ -182,26 +185,26 @@ class SideBySideReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     std::printf("\nPlain and fast kernel, whole 1280 x 720 frame (kernel: %s):\n",
                 frames::kernelPathName(frames::bestKernelPath()));
-    std::printf("%-20s %8s %12s %12s %9s\n", "frame", "threads", "plain ms", "fast ms", "speedup");
+    std::printf("%-22s %8s %12s %12s %9s\n", "frame", "threads", "plain ms", "fast ms", "speedup");
     for (const std::string& frame : frames_) {
       for (int t : threadCounts()) {
         const std::string suffix = "/threads:" + std::to_string(t);
         const double plain = get("pixels/" + frame + "/plain" + suffix);
         const double fast = get("pixels/" + frame + "/fast" + suffix);
         if (plain > 0 && fast > 0) {
-          std::printf("%-20s %8d %12.2f %12.2f %8.1fx\n", frame.c_str(), t, plain * 1e3,
+          std::printf("%-22s %8d %12.2f %12.2f %8.1fx\n", frame.c_str(), t, plain * 1e3,
                       fast * 1e3, plain / fast);
         }
       }
     }
     std::printf("\nWhole renderFrame against encodeRgbPng of the same frame:\n");
-    std::printf("%-20s %8s %12s %12s %9s\n", "frame", "threads", "render ms", "encode ms", "ratio");
+    std::printf("%-22s %8s %12s %12s %9s\n", "frame", "threads", "render ms", "encode ms", "ratio");
     for (const std::string& frame : frames_) {
       const double encode = get("encodeRgbPng/" + frame);
       for (int t : threadCounts()) {
         const double render = get("renderFrame/" + frame + "/threads:" + std::to_string(t));
         if (render > 0 && encode > 0) {
-          std::printf("%-20s %8d %12.2f %12.2f %8.2fx\n", frame.c_str(), t, render * 1e3,
+          std::printf("%-22s %8d %12.2f %12.2f %8.2fx\n", frame.c_str(), t, render * 1e3,
                       encode * 1e3, render / encode);
         }
       }
@@ -263,10 +266,12 @@ int main(int argc, char** argv) {
           ->UseRealTime();
     }
   }
+  const Sample& burst = samples[1];
   for (int t : threadCounts) {
-    benchmark::RegisterBenchmark(
-        ("frameBytes/burst-s4-f4600-step0/threads:" + std::to_string(t)).c_str(),
-        burstFrameBytesBenchmark, samples[1].record, 0, t)
+    benchmark::RegisterBenchmark(("frameBytes/" + burst.name + "/burstStep:" +
+                                  std::to_string(burst.burstStep) + "/threads:" + std::to_string(t))
+                                     .c_str(),
+                                 burstFrameBytesBenchmark, burst.record, burst.burstStep, t)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
   }
