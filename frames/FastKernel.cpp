@@ -93,24 +93,70 @@ double log2Constant() {
 // leaves it to the library only where it could matter.
 constexpr uint64_t kLogEdge = uint64_t{1} << 20;  // 2^-32 in units of the mantissa
 
-inline int64_t roundedHalfLog2(double s) {
+// The rounded quotient by the exponent rule, where that rule decides it.
+inline bool exponentRule(double s, int64_t& k) {
   const uint64_t u = bitsOf(s);
   const uint64_t e = u >> 52;
-  if (e - 1 < 2046) {  // positive, normal, finite
-    const int64_t E = static_cast<int64_t>(e) - 1023;
-    const uint64_t m = u & kMantissa;
-    if ((E & 1) != 0 ? m >= kLogEdge : m <= kMantissa - kLogEdge) return (E + 1) >> 1;
-  } else if (e != 0 || u == 0) {
+  if (e - 1 >= 2046) return false;  // not positive, normal and finite
+  const int64_t E = static_cast<int64_t>(e) - 1023;
+  const uint64_t m = u & kMantissa;
+  if ((E & 1) != 0 ? m < kLogEdge : m > kMantissa - kLogEdge) return false;
+  k = (E + 1) >> 1;
+  return true;
+}
+
+inline int64_t roundedHalfLog2(double s) {
+  int64_t k;
+  if (exponentRule(s, k)) return k;
+  const uint64_t u = bitsOf(s);
+  if (u == 0 || (u >> 52) >= 2047) {
     // Zero, +infinity, NaN or a negative s: sqrt and log make the quotient
     // infinite or NaN (log(0) is -infinity, log(+infinity) is +infinity).
     return std::numeric_limits<int64_t>::min();
   }
+  // Next to a rounding boundary, or subnormal: the library decides.
   return platform::roundToInt64(std::log(std::sqrt(s)) / log2Constant());
 }
 
 // The integer escape value n - k + 1 (wrapping) of a stop with s and n left.
 inline int64_t escapeInteger(double s, int64_t n) {
   return platform::wrapAdd(platform::wrapSub(n, roundedHalfLog2(s)), 1);
+}
+
+// The two doubles around the exact square of a, when a * a = p is in the
+// range of the product test: pow returns one of them (it is off by far less
+// than an ulp).
+inline bool squareBracket(double a, double p, double& lo, double& hi) {
+  if (!(p >= kMinSquare && p < kMaxSquare) || (bitsOf(p) & kMantissa) == 0) return false;
+  const double err = productError(a, p);
+  const double other = err > 0.0 ? fromBits(bitsOf(p) + 1) : fromBits(bitsOf(p) - 1);
+  lo = err == 0.0 ? p : std::min(p, other);
+  hi = err == 0.0 ? p : std::max(p, other);
+  return true;
+}
+
+// The squares pa and pb of one vector lane where the product test left one
+// or both open (openA, openB). A lane that stops at this test for either
+// neighbour of each open square, with the same stop exponent, has the same
+// escape value whichever pow gives: then the lower neighbours serve and pow
+// is not called. n is the lane's budget left.
+inline void settleSquares(double a, double b, bool openA, bool openB, int64_t n, double& pa,
+                          double& pb) {
+  double loA = pa, hiA = pa, loB = pb, hiB = pb;
+  if ((n <= 1 || pa + pb >= 3.9) && (!openA || squareBracket(a, pa, loA, hiA)) &&
+      (!openB || squareBracket(b, pb, loB, hiB))) {
+    const double sLo = loA + loB;
+    const double sHi = hiA + hiB;
+    int64_t kLo = 0;
+    int64_t kHi = 1;
+    if ((sLo >= 4.0 || n <= 1) && exponentRule(sLo, kLo) && exponentRule(sHi, kHi) && kLo == kHi) {
+      pa = loA;
+      pb = loB;
+      return;
+    }
+  }
+  if (openA) pa = powSquareRare(a);
+  if (openB) pb = powSquareRare(b);
 }
 
 struct Stop {
@@ -293,19 +339,19 @@ QUENVAR_AVX512 void avx512Stops(PieceBuffers& piece, int64_t count, double cXs, 
     const unsigned pBad = active & ~static_cast<unsigned>(pOk);
     const unsigned qBad = active & ~static_cast<unsigned>(qOk);
     if ((pBad | qBad) != 0) {
-      alignas(64) double ta[8];
-      alignas(64) double tb[8];
+      alignas(64) double ta[8], tb[8], tp[8], tq[8];
+      alignas(64) int64_t tn[8];
       _mm512_store_pd(ta, A);
       _mm512_store_pd(tb, B);
-      for (unsigned m = pBad; m != 0; m &= m - 1) {
+      _mm512_store_pd(tp, P);
+      _mm512_store_pd(tq, Q);
+      _mm512_store_si512(tn, N);
+      for (unsigned m = pBad | qBad; m != 0; m &= m - 1) {
         const int i = __builtin_ctz(m);
-        P = _mm512_mask_broadcastsd_pd(P, static_cast<__mmask8>(1u << i),
-                                       _mm_set_sd(powSquareRare(ta[i])));
-      }
-      for (unsigned m = qBad; m != 0; m &= m - 1) {
-        const int i = __builtin_ctz(m);
-        Q = _mm512_mask_broadcastsd_pd(Q, static_cast<__mmask8>(1u << i),
-                                       _mm_set_sd(powSquareRare(tb[i])));
+        settleSquares(ta[i], tb[i], (pBad >> i & 1) != 0, (qBad >> i & 1) != 0, tn[i], tp[i], tq[i]);
+        const __mmask8 lane = static_cast<__mmask8>(1u << i);
+        P = _mm512_mask_broadcastsd_pd(P, lane, _mm_set_sd(tp[i]));
+        Q = _mm512_mask_broadcastsd_pd(Q, lane, _mm_set_sd(tq[i]));
       }
     }
     const __m512d S = _mm512_add_pd(P, Q);
@@ -457,11 +503,11 @@ QUENVAR_AVX2 void avx2Stops(PieceBuffers& piece, int64_t count, double cXs, doub
       _mm256_store_pd(tb, B);
       _mm256_store_pd(tp, P);
       _mm256_store_pd(tq, Q);
-      for (unsigned m = pBad; m != 0; m &= m - 1) {
-        tp[__builtin_ctz(m)] = powSquareRare(ta[__builtin_ctz(m)]);
-      }
-      for (unsigned m = qBad; m != 0; m &= m - 1) {
-        tq[__builtin_ctz(m)] = powSquareRare(tb[__builtin_ctz(m)]);
+      alignas(32) int64_t tn[4];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(tn), N);
+      for (unsigned m = pBad | qBad; m != 0; m &= m - 1) {
+        const int i = __builtin_ctz(m);
+        settleSquares(ta[i], tb[i], (pBad >> i & 1) != 0, (qBad >> i & 1) != 0, tn[i], tp[i], tq[i]);
       }
       P = _mm256_load_pd(tp);
       Q = _mm256_load_pd(tq);

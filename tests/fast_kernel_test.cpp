@@ -288,7 +288,14 @@ TEST(FastSquare, ProductsNearARoundingMidpoint) {
               const double a = s * std::ldexp(static_cast<double>(m), scale - 52);
               expectSquareLikePow(a);
               ++tested;
-              if (std::pow(a, 2.0) != a * a) ++differing;
+              // pow lands on one of the two doubles around the exact square.
+              const double p = a * a;
+              const double pw = std::pow(a, 2.0);
+              const double err = std::fma(a, a, -p);
+              if (pw != p) {
+                ++differing;
+                EXPECT_EQ(pw, std::nextafter(p, err > 0 ? kInf : 0.0)) << std::hexfloat << a;
+              }
             }
           }
         }
