@@ -690,7 +690,8 @@ void FrameKernel::startPoints(int64_t firstSlot, int64_t endSlot, double* a0, do
   const int64_t height = j_.height;
   int64_t x = firstSlot / height;
   int64_t y = firstSlot % height;
-  if (!columnA_.empty()) {
+  // Tables exist only for sides up to 2^22, so the product cannot overflow.
+  if (!columnA_.empty() && firstSlot >= 0 && endSlot <= j_.width * height) {
     for (int64_t k = 0; k < endSlot - firstSlot; ++k) {
       a0[k] = columnA_[static_cast<size_t>(x)];
       b0[k] = rowB_[static_cast<size_t>(y)];

@@ -56,7 +56,8 @@ class FrameKernel {
   FrameKernel(const FrameKernel&) = delete;
   FrameKernel& operator=(const FrameKernel&) = delete;
 
-  // Writes pixelAt of slots [firstSlot, endSlot) to out[0 .. endSlot - firstSlot).
+  // Writes pixelAt of slots [firstSlot, endSlot) to out[0 .. endSlot - firstSlot),
+  // where 0 <= firstSlot and endSlot <= width * height.
   void pixels(int64_t firstSlot, int64_t endSlot, platform::RgbPixel* out) const;
 
   // The colour of integer escape value w: hsvToRgb(hue, sat, |sin(double(w))|),
