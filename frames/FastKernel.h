@@ -10,8 +10,10 @@
 // was measured, is pow called. The rounded log2 |z| at the stop follows from
 // the exponent of s except next to its rounding boundaries, and a frame's
 // colour depends only on the integer escape value, so colours are cached per
-// frame. The iteration runs in vector lanes (AVX-512 or AVX2, chosen at run
-// time) with a portable scalar path beside them.
+// frame. An orbit that comes back to an earlier point repeats for ever, so
+// its budget is cut to the steps that still matter. The iteration runs in
+// vector lanes (AVX-512 or AVX2, chosen at run time) with a portable scalar
+// path beside them.
 #pragma once
 
 #include <atomic>
