@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -128,6 +129,40 @@ void burstFrameBytesBenchmark(benchmark::State& state, const Julia& j, int64_t b
   }
 }
 
+// Filling the row-major image from the column-major colour table, as the
+// frame writer does it (one pass along each row), and the same in tiles of
+// 32 x 32 pixels, to show what the table's layout costs.
+void tableToImageBenchmark(benchmark::State& state, bool tiled) {
+  constexpr int64_t width = 1280;
+  constexpr int64_t height = 720;
+  std::vector<RgbPixel> colours(static_cast<size_t>(width * height));
+  for (size_t k = 0; k < colours.size(); ++k) {
+    colours[k] = {static_cast<uint8_t>(k), static_cast<uint8_t>(k >> 8), static_cast<uint8_t>(k >> 16)};
+  }
+  platform::RgbImage image = platform::allocateImage(width, height);
+  for (auto _ : state) {
+    uint8_t* data = image.data.data();
+    const int64_t tile = tiled ? 32 : height;
+    for (int64_t y0 = 0; y0 < height; y0 += tile) {
+      for (int64_t x0 = 0; x0 < width; x0 += (tiled ? tile : width)) {
+        const int64_t x1 = tiled ? std::min(width, x0 + tile) : width;
+        for (int64_t y = y0; y < std::min(height, y0 + tile); ++y) {
+          uint8_t* out = data + 3 * (y * width + x0);
+          for (int64_t x = x0; x < x1; ++x) {
+            const RgbPixel& p = colours[static_cast<size_t>(x * height + y)];
+            out[0] = p.red;
+            out[1] = p.green;
+            out[2] = p.blue;
+            out += 3;
+          }
+        }
+      }
+    }
+    benchmark::DoNotOptimize(data);
+    benchmark::ClobberMemory();
+  }
+}
+
 void ringPointsBenchmark(benchmark::State& state, int64_t burstStep) {
   for (auto _ : state) {
     std::vector<uint8_t> flags =
@@ -168,6 +203,10 @@ class ScratchDir {
 // The usual console table, then the ratios that matter side by side.
 class SideBySideReporter : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal, so that a saved report stays plain text.
+  SideBySideReporter()
+      : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_ColorTabular : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
@@ -274,6 +313,11 @@ int main(int argc, char** argv) {
                                  burstFrameBytesBenchmark, burst.record, burst.burstStep, t)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+  }
+  for (bool tiled : {false, true}) {
+    benchmark::RegisterBenchmark(tiled ? "tableToImage/tiled32" : "tableToImage/rows",
+                                 tableToImageBenchmark, tiled)
+        ->Unit(benchmark::kMillisecond);
   }
   for (int64_t step : {0, 8, 17}) {
     benchmark::RegisterBenchmark(("ringPoints/burstStep:" + std::to_string(step)).c_str(),
