@@ -222,31 +222,40 @@ class SideBySideReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nPlain and fast kernel, whole 1280 x 720 frame (kernel: %s):\n",
-                frames::kernelPathName(frames::bestKernelPath()));
-    std::printf("%-22s %8s %12s %12s %9s\n", "frame", "threads", "plain ms", "fast ms", "speedup");
+    std::vector<std::string> kernelRows;
+    std::vector<std::string> renderRows;
+    char line[160];
     for (const std::string& frame : frames_) {
       for (int t : threadCounts()) {
         const std::string suffix = "/threads:" + std::to_string(t);
         const double plain = get("pixels/" + frame + "/plain" + suffix);
         const double fast = get("pixels/" + frame + "/fast" + suffix);
         if (plain > 0 && fast > 0) {
-          std::printf("%-22s %8d %12.2f %12.2f %8.1fx\n", frame.c_str(), t, plain * 1e3,
-                      fast * 1e3, plain / fast);
+          std::snprintf(line, sizeof line, "%-22s %8d %12.2f %12.2f %8.1fx", frame.c_str(), t,
+                        plain * 1e3, fast * 1e3, plain / fast);
+          kernelRows.push_back(line);
+        }
+        const double encode = get("encodeRgbPng/" + frame);
+        const double render = get("renderFrame/" + frame + suffix);
+        if (render > 0 && encode > 0) {
+          std::snprintf(line, sizeof line, "%-22s %8d %12.2f %12.2f %8.2fx", frame.c_str(), t,
+                        render * 1e3, encode * 1e3, render / encode);
+          renderRows.push_back(line);
         }
       }
     }
-    std::printf("\nWhole renderFrame against encodeRgbPng of the same frame:\n");
-    std::printf("%-22s %8s %12s %12s %9s\n", "frame", "threads", "render ms", "encode ms", "ratio");
-    for (const std::string& frame : frames_) {
-      const double encode = get("encodeRgbPng/" + frame);
-      for (int t : threadCounts()) {
-        const double render = get("renderFrame/" + frame + "/threads:" + std::to_string(t));
-        if (render > 0 && encode > 0) {
-          std::printf("%-22s %8d %12.2f %12.2f %8.2fx\n", frame.c_str(), t, render * 1e3,
-                      encode * 1e3, render / encode);
-        }
-      }
+    if (!kernelRows.empty()) {
+      std::printf("\nPlain and fast kernel, whole 1280 x 720 frame (kernel: %s):\n",
+                  frames::kernelPathName(frames::bestKernelPath()));
+      std::printf("%-22s %8s %12s %12s %9s\n", "frame", "threads", "plain ms", "fast ms",
+                  "speedup");
+      for (const std::string& row : kernelRows) std::printf("%s\n", row.c_str());
+    }
+    if (!renderRows.empty()) {
+      std::printf("\nWhole renderFrame against encodeRgbPng of the same frame:\n");
+      std::printf("%-22s %8s %12s %12s %9s\n", "frame", "threads", "render ms", "encode ms",
+                  "ratio");
+      for (const std::string& row : renderRows) std::printf("%s\n", row.c_str());
     }
   }
 
