@@ -613,8 +613,10 @@ bool kernelPathSupported(KernelPath path) {
       return true;
 #if QUENVAR_FAST_X86
     case KernelPath::Avx2:
+      __builtin_cpu_init();  // harmless when done; needed if called before main
       return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     case KernelPath::Avx512:
+      __builtin_cpu_init();
       return __builtin_cpu_supports("avx512f");
 #else
     default:
