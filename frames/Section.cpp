@@ -189,17 +189,20 @@ std::vector<platform::RgbPixel> framePixelColours(const Julia& j) {
   return colours;
 }
 
-std::vector<uint8_t> frameBytes(const Julia& j, int64_t burstStep, bool burstActive) {
+int64_t ringThickness(int64_t width) { return floorDiv(width, 12); }
+
+std::vector<uint8_t> frameBytes(const Julia& j, int64_t burstStep, bool burstActive,
+                                const FrameColours& pixelColours) {
   const int64_t width = j.width;
   const int64_t height = j.height;
   // Size check and buffer first: a bad or huge size fails before any pixel
   // work ("negative length ...", "bad image size", out of memory).
   platform::RgbImage image = platform::allocateImage(width, height);
 
-  std::vector<platform::RgbPixel> colours = framePixelColours(j);
+  std::vector<platform::RgbPixel> colours = pixelColours(j);
   if (burstActive && !colours.empty()) {
     const std::vector<uint8_t> flags =
-        ringPoints(width, height, ringRadius(width, burstStep), floorDiv(width, 12));
+        ringPoints(width, height, ringRadius(width, burstStep), ringThickness(width));
     const size_t n = std::min(colours.size(), flags.size());
     for (size_t k = 0; k < n; ++k) colours[k] = invertPixel(colours[k], flags[k] != 0);
   }

@@ -82,8 +82,16 @@ int64_t ringRadius(int64_t width, int64_t burstStep);
 // place where the per-pixel kernel is called.
 std::vector<platform::RgbPixel> framePixelColours(const Julia& j);
 
-// The PNG bytes of a frame, the burst rings inverted when burstActive.
-std::vector<uint8_t> frameBytes(const Julia& j, int64_t burstStep, bool burstActive);
+// Where a frame's colours come from, in the slot order of framePixelColours.
+using FrameColours = std::function<std::vector<platform::RgbPixel>(const Julia&)>;
+
+// The thickness of the burst rings of a frame: width / 12, rounded down.
+int64_t ringThickness(int64_t width);
+
+// The PNG bytes of a frame, the burst rings inverted when burstActive. The
+// colours may come from another source (the plain kernel, for comparisons).
+std::vector<uint8_t> frameBytes(const Julia& j, int64_t burstStep, bool burstActive,
+                                const FrameColours& colours = framePixelColours);
 
 // Writes out/frame%05d.png for the record (the file is opened before anything
 // of the frame is computed) and, on a burst frame, prints "yes" once the file
