@@ -31,35 +31,17 @@ namespace {
 using frames::Julia;
 using platform::RgbPixel;
 
-// The frame writer's bytes with pixelAt for every pixel: colours column by
-// column on the pool, the burst rings inverted, the image row by row, PNG.
-std::vector<uint8_t> plainFrameBytes(const Julia& j, int64_t burstStep, bool burstActive) {
-  const int64_t width = j.width;
+// The colours of a frame with pixelAt for every pixel, column by column on
+// the pool: the plain kernel, in the frame writer's slot order.
+std::vector<RgbPixel> plainPixelColours(const Julia& j) {
   const int64_t height = j.height;
-  platform::RgbImage image = platform::allocateImage(width, height);
-  std::vector<RgbPixel> colours(static_cast<size_t>(width * height));
-  platform::parallelFor(width * height, 4096, [&](int64_t begin, int64_t end) {
+  std::vector<RgbPixel> colours(static_cast<size_t>(j.width * height));
+  platform::parallelFor(j.width * height, 4096, [&](int64_t begin, int64_t end) {
     for (int64_t k = begin; k < end; ++k) {
       colours[static_cast<size_t>(k)] = frames::pixelAt(j, k / height, k % height);
     }
   });
-  if (burstActive) {
-    const std::vector<uint8_t> flags = frames::ringPoints(
-        width, height, frames::ringRadius(width, burstStep), (width - platform::floorMod(width, 12)) / 12);
-    for (size_t k = 0; k < colours.size() && k < flags.size(); ++k) {
-      colours[k] = frames::invertPixel(colours[k], flags[k] != 0);
-    }
-  }
-  uint8_t* out = image.data.data();
-  for (int64_t y = 0; y < height; ++y) {
-    for (int64_t x = 0; x < width; ++x) {
-      const RgbPixel& p = colours[static_cast<size_t>(x * height + y)];
-      *out++ = p.red;
-      *out++ = p.green;
-      *out++ = p.blue;
-    }
-  }
-  return platform::encodeRgbPng(image);
+  return colours;
 }
 
 [[noreturn]] void usage(const std::string& why) {
@@ -103,7 +85,7 @@ int main(int argc, char** argv) {
     frames::mainSections([&](const Julia& j, int64_t frame, int64_t burstStep, bool burstActive) {
       if (platform::floorMod(frame, every) != 0) return;
       platform::writeBinaryFile(frames::formatFrameName(frame), [&] {
-        return kernel == "plain" ? plainFrameBytes(j, burstStep, burstActive)
+        return kernel == "plain" ? frames::frameBytes(j, burstStep, burstActive, plainPixelColours)
                                  : frames::frameBytes(j, burstStep, burstActive);
       });
       if (burstActive) std::fputs("yes\n", stdout);
