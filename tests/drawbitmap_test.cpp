@@ -141,14 +141,7 @@ TEST(RingPoints, AbsurdGridIsAClearError) {
 // runs every test in its own process, so the change stays local.
 class TestPicture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char buf[PATH_MAX];
-    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-    oldCwd_ = buf;
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-    ASSERT_EQ(mkdir("test", 0777), 0);
-  }
-  void TearDown() override { ASSERT_EQ(chdir(oldCwd_.c_str()), 0); }
+  void SetUp() override { ASSERT_EQ(mkdir("test", 0777), 0); }
 
   // Black pixels of the written picture, as (column, row).
   std::set<std::pair<int64_t, int64_t>> blackPixels(int64_t size) {
@@ -167,8 +160,7 @@ class TestPicture : public ::testing::Test {
     return out;
   }
 
-  testutil::TempDir dir_;
-  std::string oldCwd_;
+  testutil::InTempDir here_;
 };
 
 using Cells = std::set<std::pair<int64_t, int64_t>>;

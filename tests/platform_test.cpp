@@ -24,14 +24,7 @@ using testutil::TempDir;
 
 namespace {
 
-std::string errorText(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
+using testutil::errorText;
 
 TEST(FormatDouble, Table) {
   struct Case {

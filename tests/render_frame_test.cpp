@@ -82,17 +82,10 @@ TEST(FramePixelColours, ColumnByColumnOnAnyThreadCount) {
 class RenderFrame : public ::testing::Test {
  protected:
   void SetUp() override {
-    char buf[PATH_MAX];
-    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-    oldCwd_ = buf;
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0) << std::strerror(errno);
     std::filesystem::create_directory("out");
     platform::setThreadCount(8);
   }
-  void TearDown() override {
-    platform::setThreadCount(1);
-    EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
-  }
+  void TearDown() override { platform::setThreadCount(1); }
 
   // A frame of section 4 with its saturation, so that the hue shows.
   static frames::Julia record(int64_t frame) {
@@ -130,8 +123,7 @@ class RenderFrame : public ::testing::Test {
     return o.out;
   }
 
-  testutil::TempDir dir_;
-  std::string oldCwd_;
+  testutil::InTempDir here_;
 };
 
 TEST_F(RenderFrame, PlainFrameIsPixelAtEverywhere) {

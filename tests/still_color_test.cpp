@@ -8,6 +8,7 @@
 
 #include "platform/error.h"
 #include "src/Main.h"
+#include "tests/testutil.h"
 
 using platform::RgbPixel;
 using quenvar::Complex;
@@ -17,16 +18,7 @@ namespace {
 const double qnan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
 
-// The text of the error that fn raises, or "" when it raises none.
-template <class Fn>
-std::string errorOf(Fn&& fn) {
-  try {
-    fn();
-  } catch (const platform::Error& e) {
-    return e.what();
-  }
-  return "";
-}
+using testutil::errorText;
 
 const std::string shapeError =
     "src/Main:(17,1)-(20,94): Non-exhaustive patterns in function hexStrToPix";
@@ -75,9 +67,9 @@ TEST(StillPalette, IndexesModuloTheLength) {
   EXPECT_EQ(three[2], quenvar::getColorListColoring(three, uint64_t{18446744073709551615u}));
 
   EXPECT_EQ("divide by zero",
-            errorOf([] { quenvar::getColorListColoring(std::vector<RgbPixel>{}, int64_t{3}); }));
+            errorText([] { quenvar::getColorListColoring(std::vector<RgbPixel>{}, int64_t{3}); }));
   EXPECT_EQ("divide by zero",
-            errorOf([] { quenvar::getColorListColoring(std::vector<RgbPixel>{}, mpz_class(0)); }));
+            errorText([] { quenvar::getColorListColoring(std::vector<RgbPixel>{}, mpz_class(0)); }));
 }
 
 TEST(StillPalette, PresetColourings) {
@@ -156,7 +148,7 @@ TEST(StillHexStrToPix, ParsesAndRejects) {
     if (c.error.empty()) {
       EXPECT_EQ(c.pixel, quenvar::hexStrToPix(c.text));
     } else {
-      EXPECT_EQ(c.error, errorOf([&] { quenvar::hexStrToPix(c.text); }));
+      EXPECT_EQ(c.error, errorText([&] { quenvar::hexStrToPix(c.text); }));
     }
   }
 }

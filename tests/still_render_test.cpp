@@ -45,33 +45,22 @@ quenvar::NumFractal untouchable(const std::string& name, Triple<double> xr, Trip
       [](const double&) { return RgbPixel{}; });
 }
 
-template <class Fn>
-std::string errorOf(Fn&& fn) {
-  try {
-    fn();
-  } catch (const platform::Error& e) {
-    return e.what();
-  }
-  return "";
-}
+using testutil::errorText;
 
 // Runs body with the current directory set to a fresh directory holding
 // "images/", then restores it.
 class InImagesDir {
  public:
   InImagesDir() {
-    char buf[4096];
-    old_ = getcwd(buf, sizeof buf) ? buf : ".";
-    testutil::writeFile(dir_ / "placeholder", "");
-    EXPECT_EQ(0, ::mkdir((dir_ / "images").c_str(), 0755));
-    EXPECT_EQ(0, ::chdir(dir_.path().c_str()));
+    testutil::writeFile(here_.dir() / "placeholder", "");
+    EXPECT_EQ(0, ::mkdir((here_.dir() / "images").c_str(), 0755));
   }
-  ~InImagesDir() { (void)::chdir(old_.c_str()); }
-  std::string file(const std::string& name) const { return dir_ / ("images/" + name + ".png"); }
+  std::string file(const std::string& name) const {
+    return here_.dir() / ("images/" + name + ".png");
+  }
 
  private:
-  testutil::TempDir dir_;
-  std::string old_;
+  testutil::InTempDir here_;
 };
 
 }  // namespace
@@ -167,10 +156,10 @@ TEST(StillImageFromFractal, RefusedSizesComputeNoPixel) {
        "imageFromFractal: bad image size for the range (0.0,1.0,9.223372036854776e18)"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.error, errorOf([&] { quenvar::imageFromFractal(untouchable("u", c.xr, c.yr)); }));
+    EXPECT_EQ(c.error, errorText([&] { quenvar::imageFromFractal(untouchable("u", c.xr, c.yr)); }));
   }
   // The largest quotient in range passes the size check and fails at the byte count.
-  EXPECT_NE("", errorOf([] {
+  EXPECT_NE("", errorText([] {
     quenvar::imageFromFractal(untouchable("u", {0.0, 1.0, 9223372036854774784.0}, {0.0, 1.0, 1.0}));
   }));
 }
@@ -264,7 +253,7 @@ TEST(StillSavePngFractal, FailedRenderingLeavesAnEmptyFile) {
   };
   for (const Case& c : cases) {
     testutil::writeFile(dir.file(c.f.name()), "old contents");
-    std::string error = errorOf([&] { quenvar::savePngFractal(c.f); });
+    std::string error = errorText([&] { quenvar::savePngFractal(c.f); });
     EXPECT_NE(std::string::npos, error.find(c.error)) << error;
     EXPECT_EQ(0, testutil::fileSize(dir.file(c.f.name()))) << c.f.name();
   }
@@ -276,9 +265,9 @@ TEST(StillSavePngFractal, OpenErrorsNameThePath) {
   // the part before it is written.
   const auto f = untouchable(std::string("a\0b", 3), {0.0, 1.0, 1.0}, {0.0, 1.0, 1.0});
   EXPECT_EQ("images/a\\0b.png: openBinaryFile: invalid argument (file name contains a NUL byte)",
-            errorOf([&] { quenvar::savePngFractal(f); }));
+            errorText([&] { quenvar::savePngFractal(f); }));
   EXPECT_FALSE(testutil::fileExists(dir.file("a")));
   // A missing directory inside the name: nothing rendered.
   EXPECT_EQ("images/no/such.png: openBinaryFile: does not exist (No such file or directory)",
-            errorOf([] { quenvar::savePngFractal(untouchable("no/such", {0.0, 1.0, 1.0}, {0.0, 1.0, 1.0})); }));
+            errorText([] { quenvar::savePngFractal(untouchable("no/such", {0.0, 1.0, 1.0}, {0.0, 1.0, 1.0})); }));
 }

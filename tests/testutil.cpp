@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -175,5 +176,16 @@ TempDir::~TempDir() {
 }
 
 void TempDir::openToAll() const { ::chmod(path_.c_str(), 0777); }
+
+InTempDir::InTempDir() {
+  char buf[PATH_MAX];
+  if (::getcwd(buf, sizeof buf) == nullptr) throw std::runtime_error("getcwd failed");
+  old_ = buf;
+  if (::chdir(dir_.path().c_str()) != 0) throw std::runtime_error("chdir to " + dir_.path() + " failed");
+}
+
+InTempDir::~InTempDir() {
+  if (::chdir(old_.c_str()) != 0) std::perror(("chdir back to " + old_).c_str());
+}
 
 }  // namespace testutil

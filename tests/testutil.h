@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/error.h"
+
 namespace testutil {
 
 struct DecodedPng {
@@ -63,5 +65,31 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// A fresh temporary directory that is the working directory for the object's
+// lifetime; the previous working directory comes back on destruction.
+class InTempDir {
+ public:
+  InTempDir();  // throws std::runtime_error when the change fails
+  ~InTempDir();
+  InTempDir(const InTempDir&) = delete;
+  InTempDir& operator=(const InTempDir&) = delete;
+  const TempDir& dir() const { return dir_; }
+
+ private:
+  TempDir dir_;
+  std::string old_;
+};
+
+// The text of the platform::Error that fn raises, or "" when it raises none.
+template <class Fn>
+std::string errorText(Fn&& fn) {
+  try {
+    fn();
+  } catch (const platform::Error& e) {
+    return e.what();
+  }
+  return "";
+}
 
 }  // namespace testutil
