@@ -18,9 +18,6 @@ inline int64_t wrapSub(int64_t a, int64_t b) {
 inline int64_t wrapMul(int64_t a, int64_t b) {
   return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
 }
-inline int64_t wrapNeg(int64_t a) {
-  return static_cast<int64_t>(0 - static_cast<uint64_t>(a));
-}
 
 // Largest integer not above v / 2.
 inline int64_t halfFloor(int64_t v) { return v >> 1; }  // arithmetic shift (C++20)
@@ -39,12 +36,6 @@ inline int64_t roundToInt64(double x) {
     return std::numeric_limits<int64_t>::min();
   }
   return static_cast<int64_t>(r);
-}
-
-// True when x rounds (ties to even) to a value representable as int64_t.
-inline bool roundsToInt64(double x) {
-  double r = std::nearbyint(x);
-  return r >= -9223372036854775808.0 && r < 9223372036854775808.0;
 }
 
 // A double as an 8-bit channel: rounded half to even, low eight bits kept
