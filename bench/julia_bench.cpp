@@ -26,10 +26,12 @@
 #include "frames/Fractal.h"
 #include "frames/Main.h"
 #include "frames/Section.h"
-#include "platform/image.h"
-#include "platform/parallel.h"
-#include "platform/png.h"
-#include "src/Main.h"
+#include <quenvar/platform/image.h>
+#include <quenvar/platform/parallel.h>
+#include <quenvar/platform/png.h>
+#include <quenvar/Main.h>
+
+using namespace quenvar;  // for platform:: and frames::
 
 namespace {
 

@@ -19,12 +19,14 @@
 #include "frames/Fractal.h"
 #include "frames/Main.h"
 #include "frames/Section.h"
-#include "platform/error.h"
-#include "platform/file.h"
-#include "platform/image.h"
-#include "platform/parallel.h"
-#include "platform/png.h"
-#include "platform/wrap.h"
+#include <quenvar/platform/error.h>
+#include <quenvar/platform/file.h>
+#include <quenvar/platform/image.h>
+#include <quenvar/platform/parallel.h>
+#include <quenvar/platform/png.h>
+#include <quenvar/platform/wrap.h>
+
+using namespace quenvar;  // for platform:: and frames::
 
 namespace {
 

@@ -7,10 +7,12 @@
 #include <map>
 #include <string>
 
-#include "platform/error.h"
-#include "platform/toplevel.h"
-#include "src/Main.h"
-#include "src/Show.h"
+#include <quenvar/platform/error.h>
+#include <quenvar/platform/toplevel.h>
+#include <quenvar/Main.h>
+#include <quenvar/Show.h>
+
+using namespace quenvar;  // for platform::
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "frames/Circle.h"
 
-#include "platform/wrap.h"
+#include <quenvar/platform/wrap.h>
 
-namespace frames {
+namespace quenvar::frames {
 
 using platform::wrapAdd;
 using platform::wrapSub;
@@ -55,4 +55,4 @@ bool samePoint(Point p, Point q) { return p.x == q.x && p.y == q.y; }
 
 bool differentPoint(Point p, Point q) { return p.x != q.x || p.y != q.y; }
 
-}  // namespace frames
+}  // namespace quenvar::frames

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace frames {
+namespace quenvar::frames {
 
 struct Point {
   int64_t x;
@@ -20,4 +20,4 @@ std::vector<Point> circlePoints(int64_t x0, int64_t y0, int64_t r);
 bool samePoint(Point p, Point q);
 bool differentPoint(Point p, Point q);
 
-}  // namespace frames
+}  // namespace quenvar::frames

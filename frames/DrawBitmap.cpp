@@ -3,14 +3,14 @@
 #include <string>
 
 #include "frames/Circle.h"
-#include "platform/error.h"
-#include "platform/file.h"
-#include "platform/image.h"
-#include "platform/numtext.h"
-#include "platform/png.h"
-#include "platform/wrap.h"
+#include <quenvar/platform/error.h>
+#include <quenvar/platform/file.h>
+#include <quenvar/platform/image.h>
+#include <quenvar/platform/numtext.h>
+#include <quenvar/platform/png.h>
+#include <quenvar/platform/wrap.h>
 
-namespace frames {
+namespace quenvar::frames {
 
 std::vector<uint8_t> ringPoints(int64_t n, int64_t m, int64_t a, int64_t b) {
   if (n < 1 || m < 1) return {};
@@ -62,4 +62,4 @@ void writeTestImage(int64_t n, int64_t a, int64_t b) {
   });
 }
 
-}  // namespace frames
+}  // namespace quenvar::frames

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace frames {
+namespace quenvar::frames {
 
 // One flag (0 or 1) per cell of an n x m grid, first coordinate outer:
 // position i * m + j is 1 when (i, j) lies on one of the circles of radius
@@ -17,4 +17,4 @@ std::vector<uint8_t> ringPoints(int64_t n, int64_t m, int64_t a, int64_t b);
 // computed; errors (negative length, bad image size, I/O) propagate.
 void writeTestImage(int64_t n, int64_t a, int64_t b);
 
-}  // namespace frames
+}  // namespace quenvar::frames

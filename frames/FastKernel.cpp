@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frames/Processing.h"
-#include "platform/wrap.h"
+#include <quenvar/platform/wrap.h>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -16,7 +16,7 @@
 #define QUENVAR_FAST_X86 0
 #endif
 
-namespace frames {
+namespace quenvar::frames {
 
 namespace {
 
@@ -743,4 +743,4 @@ void fastFramePixels(const Julia& j, int64_t firstSlot, int64_t endSlot, platfor
   FrameKernel(j).pixels(firstSlot, endSlot, out);
 }
 
-}  // namespace frames
+}  // namespace quenvar::frames

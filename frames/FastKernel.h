@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "frames/Fractal.h"
-#include "platform/image.h"
+#include <quenvar/platform/image.h>
 
-namespace frames {
+namespace quenvar::frames {
 
 // Equal to escapeValue for every argument, NaN and infinities included.
 double fastEscapeValue(double a0, double b0, double cX, double cY, int64_t maxIter);
@@ -91,4 +91,4 @@ class FrameKernel {
 // One-off form of FrameKernel::pixels for the best path.
 void fastFramePixels(const Julia& j, int64_t firstSlot, int64_t endSlot, platform::RgbPixel* out);
 
-}  // namespace frames
+}  // namespace quenvar::frames

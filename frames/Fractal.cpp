@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "frames/Processing.h"
-#include "platform/numtext.h"
-#include "platform/wrap.h"
+#include <quenvar/platform/numtext.h>
+#include <quenvar/platform/wrap.h>
 
-namespace frames {
+namespace quenvar::frames {
 
 std::string showJulia(const Julia& j, int precedence) {
   using platform::formatDouble;
@@ -119,4 +119,4 @@ platform::RgbPixel pixelAt(const Julia& j, int64_t x, int64_t y) {
   return juliaPixel(j.height, j.width, j.zoom, j.cX, j.cY, j.maxIter, j.frame, j.sat, x, y);
 }
 
-}  // namespace frames
+}  // namespace quenvar::frames

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/image.h"
+#include <quenvar/platform/image.h>
 
-namespace frames {
+namespace quenvar::frames {
 
 struct Julia {
   int64_t height;
@@ -57,4 +57,4 @@ platform::RgbPixel juliaPixel(int64_t height, int64_t width, double zoom, double
                               int64_t maxIter, int64_t frame, double sat, int64_t x, int64_t y);
 platform::RgbPixel pixelAt(const Julia& j, int64_t x, int64_t y);
 
-}  // namespace frames
+}  // namespace quenvar::frames

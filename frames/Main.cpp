@@ -1,10 +1,10 @@
 #include "frames/Main.h"
 
-namespace frames {
+namespace quenvar::frames {
 
 void mainSections(const FrameAction& action) {
   Options o = runFirstSection(action);
   for (int k = 1; k <= sectionCount; ++k) o = sectionSteps(k, o, action);
 }
 
-}  // namespace frames
+}  // namespace quenvar::frames

@@ -3,10 +3,10 @@
 
 #include "frames/Section.h"
 
-namespace frames {
+namespace quenvar::frames {
 
 // Runs the first section and then the fourteen section steps in order, each
 // from the options the previous one returned; frames 0 to 14121.
 void mainSections(const FrameAction& action = renderFrame);
 
-}  // namespace frames
+}  // namespace quenvar::frames

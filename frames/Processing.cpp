@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/wrap.h"
+#include <quenvar/platform/wrap.h>
 
-namespace frames {
+namespace quenvar::frames {
 
 platform::RgbPixel hsvToRgb(double h, double s, double v) {
   const double hh = h / 60.0;
@@ -30,4 +30,4 @@ platform::RgbPixel hsvToRgb(double h, double s, double v) {
 
 platform::RgbPixel hsvPixel(double h, double s, double v) { return hsvToRgb(h, s, v); }
 
-}  // namespace frames
+}  // namespace quenvar::frames

@@ -2,9 +2,9 @@
 // depend on (channels wrap modulo 256, ties round to even).
 #pragma once
 
-#include "platform/image.h"
+#include <quenvar/platform/image.h>
 
-namespace frames {
+namespace quenvar::frames {
 
 // Hue h in degrees, saturation s, value v; no argument is clamped or rejected.
 // The result's channels are red, green, blue.
@@ -13,4 +13,4 @@ platform::RgbPixel hsvToRgb(double h, double s, double v);
 // The same channels as an RgbPixel.
 platform::RgbPixel hsvPixel(double h, double s, double v);
 
-}  // namespace frames
+}  // namespace quenvar::frames

@@ -7,15 +7,15 @@
 
 #include "frames/DrawBitmap.h"
 #include "frames/FastKernel.h"
-#include "platform/error.h"
-#include "platform/file.h"
-#include "platform/image.h"
-#include "platform/numtext.h"
-#include "platform/parallel.h"
-#include "platform/png.h"
-#include "platform/wrap.h"
+#include <quenvar/platform/error.h>
+#include <quenvar/platform/file.h>
+#include <quenvar/platform/image.h>
+#include <quenvar/platform/numtext.h>
+#include <quenvar/platform/parallel.h>
+#include <quenvar/platform/png.h>
+#include <quenvar/platform/wrap.h>
 
-namespace frames {
+namespace quenvar::frames {
 
 using platform::wrapAdd;
 using platform::wrapSub;
@@ -316,4 +316,4 @@ Options sectionSteps(int k, const Options& o, const FrameAction& action) {
   return runSection(sectionStart(k, o), action);
 }
 
-}  // namespace frames
+}  // namespace quenvar::frames

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "frames/Fractal.h"
-#include "platform/image.h"
+#include <quenvar/platform/image.h>
 
-namespace frames {
+namespace quenvar::frames {
 
 // One frame of the animation. Values are immutable by convention: a changed
 // state is a new record (a copy with some fields replaced).
@@ -117,4 +117,4 @@ Options sectionSteps(int k, const Options& o, const FrameAction& action = render
 
 inline constexpr int sectionCount = 14;  // steps after the first section
 
-}  // namespace frames
+}  // namespace quenvar::frames

@@ -2,8 +2,8 @@
 // arguments are the run-time options (--threads=N, --threads, --help), also
 // read from QUENVAR_OPTIONS.
 #include "frames/Main.h"
-#include "platform/toplevel.h"
+#include <quenvar/platform/toplevel.h>
 
 int main(int argc, char** argv) {
-  return platform::runMain(argc, argv, [] { frames::mainSections(); });
+  return quenvar::platform::runMain(argc, argv, [] { quenvar::frames::mainSections(); });
 }

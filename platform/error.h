@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace platform {
+namespace quenvar::platform {
 
 class Error : public std::runtime_error {
  public:
@@ -20,4 +20,4 @@ class UserError : public Error {
   explicit UserError(const std::string& text) : Error(text) {}
 };
 
-}  // namespace platform
+}  // namespace quenvar::platform

@@ -1,4 +1,4 @@
-#include "platform/file.h"
+#include <quenvar/platform/file.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/error.h"
+#include <quenvar/platform/error.h>
 
-namespace platform {
+namespace quenvar::platform {
 
 std::string ioErrorKind(int errnum) {
   switch (errnum) {
@@ -107,4 +107,4 @@ void writeBinaryFile(const std::string& path,
   if (::close(fd) != 0 && errno != EINTR) throw Error(ioErrorText(path, "hClose", errno));
 }
 
-}  // namespace platform
+}  // namespace quenvar::platform

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace quenvar::platform {
 
 // Opens path for writing (created with mode 0666 less the umask, or
 // truncated), then calls produce() for the bytes, writes them and closes the
@@ -24,4 +24,4 @@ std::string ioErrorKind(int errnum);
 // "<subject>: <operation>: <kind> (<strerror>)"
 std::string ioErrorText(const std::string& subject, const std::string& operation, int errnum);
 
-}  // namespace platform
+}  // namespace quenvar::platform

@@ -1,15 +1,15 @@
-#include "platform/gl_loader.h"
+#include <quenvar/platform/gl_loader.h>
 
 #include <string>
 #include <utility>
 
-#include "platform/error.h"
-#include "platform/lazy_entry.h"
+#include <quenvar/platform/error.h>
+#include <quenvar/platform/lazy_entry.h>
 
 // From libGL, which the programs link at load time.
 extern "C" void (*glXGetProcAddressARB(const unsigned char* name))();
 
-namespace platform::gl {
+namespace quenvar::platform::gl {
 
 namespace {
 
@@ -121,4 +121,4 @@ void flush() {
 
 #undef QUENVAR_GL_CALL
 
-}  // namespace platform::gl
+}  // namespace quenvar::platform::gl

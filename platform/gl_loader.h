@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace platform::gl {
+namespace quenvar::platform::gl {
 
 inline constexpr unsigned kColorBufferBit = 0x4000;
 inline constexpr unsigned kQuads = 0x0007;
@@ -69,4 +69,4 @@ void vertex2d(double x, double y);
 void color4f(float red, float green, float blue, float alpha);
 void flush();
 
-}  // namespace platform::gl
+}  // namespace quenvar::platform::gl

@@ -1,13 +1,13 @@
-#include "platform/glut_loader.h"
+#include <quenvar/platform/glut_loader.h>
 
 #include <dlfcn.h>
 
 #include <utility>
 
-#include "platform/error.h"
-#include "platform/lazy_entry.h"
+#include <quenvar/platform/error.h>
+#include <quenvar/platform/lazy_entry.h>
 
-namespace platform::glut {
+namespace quenvar::platform::glut {
 
 namespace {
 
@@ -111,4 +111,4 @@ void leaveMainLoop() {
 
 #undef QUENVAR_GLUT_CALL
 
-}  // namespace platform::glut
+}  // namespace quenvar::platform::glut

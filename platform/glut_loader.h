@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::glut {
+namespace quenvar::platform::glut {
 
 // Values of the GLUT interface.
 inline constexpr unsigned kRgba = 0x0000;
@@ -67,4 +67,4 @@ void swapBuffers();
 void mainLoop();
 void leaveMainLoop();
 
-}  // namespace platform::glut
+}  // namespace quenvar::platform::glut

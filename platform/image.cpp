@@ -1,12 +1,12 @@
-#include "platform/image.h"
+#include <quenvar/platform/image.h>
 
 #include <string>
 
-#include "platform/error.h"
-#include "platform/numtext.h"
-#include "platform/wrap.h"
+#include <quenvar/platform/error.h>
+#include <quenvar/platform/numtext.h>
+#include <quenvar/platform/wrap.h>
 
-namespace platform {
+namespace quenvar::platform {
 
 int64_t imageByteCount(int64_t width, int64_t height) {
   int64_t count = wrapMul(width, wrapMul(height, 3));
@@ -31,4 +31,4 @@ RgbImage allocateImage(int64_t width, int64_t height) {
   return image;
 }
 
-}  // namespace platform
+}  // namespace quenvar::platform

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace quenvar::platform {
 
 struct RgbPixel {
   uint8_t red = 0;
@@ -54,4 +54,4 @@ RgbImage generatePixelImage(int64_t width, int64_t height, PixelFn&& pixel) {
   return image;
 }
 
-}  // namespace platform
+}  // namespace quenvar::platform

@@ -3,7 +3,7 @@
 // replaced (its generation moves on), so that tests can swap the source.
 #pragma once
 
-namespace platform {
+namespace quenvar::platform {
 
 struct LazyEntry {
   void* address = nullptr;
@@ -20,4 +20,4 @@ Fn lazyResolve(LazyEntry& slot, unsigned generation, const char* name, Find&& fi
   return reinterpret_cast<Fn>(slot.address);
 }
 
-}  // namespace platform
+}  // namespace quenvar::platform

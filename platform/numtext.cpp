@@ -1,11 +1,11 @@
-#include "platform/numtext.h"
+#include <quenvar/platform/numtext.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-namespace platform {
+namespace quenvar::platform {
 
 std::string formatDouble(double x) {
   if (std::isnan(x)) return "NaN";
@@ -72,4 +72,4 @@ std::string showRecord(std::string_view name,
   return precedence >= 11 ? "(" + out + ")" : out;
 }
 
-}  // namespace platform
+}  // namespace quenvar::platform

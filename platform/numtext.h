@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-namespace platform {
+namespace quenvar::platform {
 
 // Shortest digits that read back to the same double: fixed notation for
 // 0.1 <= |x| < 10^7 and zero ("2.0", "0.15", "0.0"), otherwise "d.ddde-3"
@@ -48,4 +48,4 @@ std::string showList(const Range& items, Show&& show) {
   return out;
 }
 
-}  // namespace platform
+}  // namespace quenvar::platform

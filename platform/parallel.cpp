@@ -1,4 +1,4 @@
-#include "platform/parallel.h"
+#include <quenvar/platform/parallel.h>
 
 #include <algorithm>
 #include <atomic>
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-namespace platform {
+namespace quenvar::platform {
 namespace {
 
 std::atomic<int> gThreads{1};
@@ -139,4 +139,4 @@ void parallelFor(int64_t n, int64_t chunk, const std::function<void(int64_t, int
   if (job.error) std::rethrow_exception(job.error);
 }
 
-}  // namespace platform
+}  // namespace quenvar::platform

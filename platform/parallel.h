@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-namespace platform {
+namespace quenvar::platform {
 
 // Total threads to use, the calling thread included (at least 1). Set once at
 // start-up by the run-time options, before any parallel work.
@@ -30,4 +30,4 @@ std::vector<T> parallelMapList(const std::vector<In>& input, Fn&& fn, int64_t ch
   return out;
 }
 
-}  // namespace platform
+}  // namespace quenvar::platform

@@ -1,4 +1,4 @@
-#include "platform/png.h"
+#include <quenvar/platform/png.h>
 
 #include <zlib.h>
 
@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/error.h"
-#include "platform/numtext.h"
+#include <quenvar/platform/error.h>
+#include <quenvar/platform/numtext.h>
 
-namespace platform {
+namespace quenvar::platform {
 namespace {
 
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -119,4 +119,4 @@ std::vector<uint8_t> encodeRgbPng(const RgbImage& image) {
   return png;
 }
 
-}  // namespace platform
+}  // namespace quenvar::platform

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/image.h"
+#include <quenvar/platform/image.h>
 
-namespace platform {
+namespace quenvar::platform {
 
 // Throws a "bad image size" error for a width or height outside 1 .. 2^31 - 1,
 // which no PNG file can hold.
 std::vector<uint8_t> encodeRgbPng(const RgbImage& image);
 
-}  // namespace platform
+}  // namespace quenvar::platform

@@ -1,4 +1,4 @@
-#include "platform/toplevel.h"
+#include <quenvar/platform/toplevel.h>
 
 #include <csignal>
 #include <cerrno>
@@ -7,11 +7,11 @@
 #include <new>
 #include <thread>
 
-#include "platform/error.h"
-#include "platform/file.h"
-#include "platform/parallel.h"
+#include <quenvar/platform/error.h>
+#include <quenvar/platform/file.h>
+#include <quenvar/platform/parallel.h>
 
-namespace platform {
+namespace quenvar::platform {
 namespace {
 
 const char* kUsage =
@@ -127,4 +127,4 @@ int runMain(int argc, char** argv, const std::function<void()>& body) {
   }
 }
 
-}  // namespace platform
+}  // namespace quenvar::platform

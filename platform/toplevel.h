@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace quenvar::platform {
 
 struct RuntimeOptions {
   int threads = 1;   // threads in all, the main thread included
@@ -31,4 +31,4 @@ std::string programName(const char* argv0);
 // error too.
 int runMain(int argc, char** argv, const std::function<void()>& body);
 
-}  // namespace platform
+}  // namespace quenvar::platform

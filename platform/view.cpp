@@ -1,12 +1,12 @@
-#include "platform/view.h"
+#include <quenvar/platform/view.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "platform/wrap.h"
+#include <quenvar/platform/wrap.h>
 
-namespace platform {
+namespace quenvar::platform {
 
 namespace {
 
@@ -144,4 +144,4 @@ PictureTransform ViewState::transform(int64_t windowWidth, int64_t windowHeight,
   return t;
 }
 
-}  // namespace platform
+}  // namespace quenvar::platform

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace platform {
+namespace quenvar::platform {
 
 struct ViewPort {
   double offsetX = 0.0;  // picture pixels, before scaling and rotation
@@ -107,4 +107,4 @@ class ViewState {
   int lastY_ = 0;
 };
 
-}  // namespace platform
+}  // namespace quenvar::platform

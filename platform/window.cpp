@@ -1,4 +1,4 @@
-#include "platform/window.h"
+#include <quenvar/platform/window.h>
 
 #include <errno.h>  // program_invocation_short_name
 
@@ -9,12 +9,12 @@
 #include <iostream>
 #include <utility>
 
-#include "platform/error.h"
-#include "platform/gl_loader.h"
-#include "platform/glut_loader.h"
-#include "platform/view.h"
+#include <quenvar/platform/error.h>
+#include <quenvar/platform/gl_loader.h>
+#include <quenvar/platform/glut_loader.h>
+#include <quenvar/platform/view.h>
 
-namespace platform {
+namespace quenvar::platform {
 
 BitmapPicture bitmapPictureFromImage(const RgbImage& image) {
   BitmapPicture picture;
@@ -283,4 +283,4 @@ void displayPictureWindow(const std::string& title, int width, int height, int x
   std::exit(0);
 }
 
-}  // namespace platform
+}  // namespace quenvar::platform

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/image.h"
+#include <quenvar/platform/image.h>
 
-namespace platform {
+namespace quenvar::platform {
 
 // A displayable picture: RGBA, four bytes per pixel, rows from the top.
 struct BitmapPicture {
@@ -49,4 +49,4 @@ struct Rgba {
                                        int x, int y, Rgba background,
                                        std::function<BitmapPicture()> picture);
 
-}  // namespace platform
+}  // namespace quenvar::platform

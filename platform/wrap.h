@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace platform {
+namespace quenvar::platform {
 
 inline int64_t wrapAdd(int64_t a, int64_t b) {
   return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
@@ -49,4 +49,4 @@ inline uint8_t channelFromDouble(double x) {
 // int64_t -> nearest double, ties to even (the default conversion).
 inline double toDouble(int64_t v) { return static_cast<double>(v); }
 
-}  // namespace platform
+}  // namespace quenvar::platform

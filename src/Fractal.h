@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/image.h"
-#include "platform/numtext.h"
+#include <quenvar/platform/image.h>
+#include <quenvar/platform/numtext.h>
 
 namespace quenvar {
 

@@ -1,4 +1,4 @@
-#include "Main.h"
+#include <quenvar/Main.h>
 
 
 // Compiled twice: into libquenvar ("src/Main") and into julia-stills

@@ -19,14 +19,14 @@
 #include <utility>
 #include <vector>
 
-#include "Complex.h"
-#include "Fractal.h"
-#include "platform/error.h"
-#include "platform/file.h"
-#include "platform/image.h"
-#include "platform/numtext.h"
-#include "platform/png.h"
-#include "platform/wrap.h"
+#include <quenvar/Complex.h>
+#include <quenvar/Fractal.h>
+#include <quenvar/platform/error.h>
+#include <quenvar/platform/file.h>
+#include <quenvar/platform/image.h>
+#include <quenvar/platform/numtext.h>
+#include <quenvar/platform/png.h>
+#include <quenvar/platform/wrap.h>
 
 namespace quenvar {
 

@@ -1,8 +1,8 @@
-#include "Show.h"
+#include <quenvar/Show.h>
 
 #include <utility>
 
-#include "platform/window.h"
+#include <quenvar/platform/window.h>
 
 namespace quenvar {
 

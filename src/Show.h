@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "Fractal.h"
-#include "Main.h"
-#include "platform/image.h"
+#include <quenvar/Fractal.h>
+#include <quenvar/Main.h>
+#include <quenvar/platform/image.h>
 
 namespace quenvar {
 

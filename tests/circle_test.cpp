@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+using namespace quenvar;  // for frames::
+
 namespace {
 
 using frames::circlePoints;

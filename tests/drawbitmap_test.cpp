@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "frames/Circle.h"
-#include "platform/error.h"
-#include "platform/wrap.h"
+#include <quenvar/platform/error.h>
+#include <quenvar/platform/wrap.h>
 #include "tests/testutil.h"
+
+using namespace quenvar;  // for platform:: and frames::
 
 namespace {
 

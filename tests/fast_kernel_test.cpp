@@ -19,9 +19,11 @@
 #include "frames/Main.h"
 #include "frames/Processing.h"
 #include "frames/Section.h"
-#include "platform/image.h"
-#include "platform/parallel.h"
-#include "platform/wrap.h"
+#include <quenvar/platform/image.h>
+#include <quenvar/platform/parallel.h>
+#include <quenvar/platform/wrap.h>
+
+using namespace quenvar;  // for platform:: and frames::
 
 namespace {
 

@@ -10,6 +10,8 @@
 
 #include "frames/Processing.h"
 
+using namespace quenvar;  // for platform:: and frames::
+
 namespace {
 
 using frames::escapeValue;

@@ -14,9 +14,11 @@
 
 #include "frames/Fractal.h"
 #include "frames/Section.h"
-#include "platform/image.h"
-#include "platform/toplevel.h"
+#include <quenvar/platform/image.h>
+#include <quenvar/platform/toplevel.h>
 #include "tests/testutil.h"
+
+using namespace quenvar;  // for platform:: and frames::
 
 namespace {
 

@@ -9,17 +9,17 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/error.h"
-#include "platform/file.h"
-#include "platform/image.h"
-#include "platform/numtext.h"
-#include "platform/parallel.h"
-#include "platform/png.h"
-#include "platform/toplevel.h"
-#include "platform/wrap.h"
+#include <quenvar/platform/error.h>
+#include <quenvar/platform/file.h>
+#include <quenvar/platform/image.h>
+#include <quenvar/platform/numtext.h>
+#include <quenvar/platform/parallel.h>
+#include <quenvar/platform/png.h>
+#include <quenvar/platform/toplevel.h>
+#include <quenvar/platform/wrap.h>
 #include "tests/testutil.h"
 
-using namespace platform;
+using namespace quenvar::platform;
 using testutil::TempDir;
 
 namespace {

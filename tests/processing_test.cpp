@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace quenvar;  // for platform:: and frames::
+
 namespace {
 
 using platform::RgbPixel;

@@ -15,10 +15,12 @@
 #include "frames/Fractal.h"
 #include "frames/Main.h"
 #include "frames/Section.h"
-#include "platform/error.h"
-#include "platform/image.h"
-#include "platform/parallel.h"
+#include <quenvar/platform/error.h>
+#include <quenvar/platform/image.h>
+#include <quenvar/platform/parallel.h>
 #include "tests/testutil.h"
+
+using namespace quenvar;  // for platform:: and frames::
 
 namespace {
 

@@ -15,12 +15,14 @@
 
 #include "frames/Main.h"
 #include "frames/Section.h"
-#include "platform/error.h"
+#include <quenvar/platform/error.h>
 
-namespace frames {
+using namespace quenvar;  // for platform:: and frames::
+
+namespace quenvar::frames {
 // Readable failure messages.
 void PrintTo(const Options& o, std::ostream* os) { *os << showOptions(o); }
-}  // namespace frames
+}  // namespace quenvar::frames
 
 namespace {
 

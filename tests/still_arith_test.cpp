@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "src/Main.h"
+#include <quenvar/Main.h>
 
 using quenvar::Complex;
 using C = Complex<double>;

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
-#include "src/Main.h"
+#include <quenvar/platform/error.h>
+#include <quenvar/Main.h>
 #include "tests/testutil.h"
+
+using namespace quenvar;  // for platform::
 
 using platform::RgbPixel;
 using quenvar::Complex;

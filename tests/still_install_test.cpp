@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "src/Main.h"
+#include <quenvar/Main.h>
 #include "tests/testutil.h"
+
+using namespace quenvar;  // for platform::
 
 namespace fs = std::filesystem;
 

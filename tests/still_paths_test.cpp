@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Paths_Quenvar.h"
+#include <quenvar/Paths_Quenvar.h>
 
 namespace paths = quenvar::Paths_Quenvar;
 

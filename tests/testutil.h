@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
+#include <quenvar/platform/error.h>
 
 namespace testutil {
 
@@ -81,12 +81,12 @@ class InTempDir {
   std::string old_;
 };
 
-// The text of the platform::Error that fn raises, or "" when it raises none.
+// The text of the quenvar::platform::Error that fn raises, or "" when it raises none.
 template <class Fn>
 std::string errorText(Fn&& fn) {
   try {
     fn();
-  } catch (const platform::Error& e) {
+  } catch (const quenvar::platform::Error& e) {
     return e.what();
   }
   return "";

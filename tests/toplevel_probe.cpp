@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
-#include "platform/parallel.h"
-#include "platform/toplevel.h"
+#include <quenvar/platform/error.h>
+#include <quenvar/platform/parallel.h>
+#include <quenvar/platform/toplevel.h>
+
+using namespace quenvar;  // for platform::
 
 int main(int argc, char** argv) {
   return platform::runMain(argc, argv, [] {

@@ -1,9 +1,11 @@
 // The view controls' arithmetic, without a window system.
-#include "platform/view.h"
+#include <quenvar/platform/view.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+using namespace quenvar;  // for platform::
 
 namespace {
 

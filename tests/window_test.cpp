@@ -20,15 +20,17 @@
 #include <thread>
 #include <vector>
 
-#include "platform/error.h"
-#include "platform/gl_loader.h"
-#include "platform/glut_loader.h"
-#include "platform/window.h"
+#include <quenvar/platform/error.h>
+#include <quenvar/platform/gl_loader.h>
+#include <quenvar/platform/glut_loader.h>
+#include <quenvar/platform/window.h>
 #include "tests/testutil.h"
 #include "tests/window/pattern.h"
 #ifdef SHOW_FRACTAL_PATH
-#include "src/Main.h"
+#include <quenvar/Main.h>
 #include "tests/window/fractals.h"
+
+using namespace quenvar;  // for platform::
 #endif
 
 extern char** environ;

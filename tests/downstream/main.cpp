@@ -13,13 +13,13 @@ int main() {
 
     const quenvar::NumFractal& preset = quenvar::julNum1Red();
     std::printf("name %s\n", quenvar::show(preset).c_str());
-    platform::RgbImage image = quenvar::imageFromFractal(preset);
+    quenvar::platform::RgbImage image = quenvar::imageFromFractal(preset);
     std::printf("size %lld %lld\n", static_cast<long long>(image.width),
                 static_cast<long long>(image.height));
     unsigned long long sum = 0;
     for (unsigned char byte : image.data) sum = sum * 31 + byte;
     std::printf("checksum %llu\n", sum);
-    platform::RgbPixel centre = image.pixelAt(400, 400);
+    quenvar::platform::RgbPixel centre = image.pixelAt(400, 400);
     std::printf("centre %d %d %d\n", centre.red, centre.green, centre.blue);
 
     // A picture of its own through the builders, saved as images/<name>.png.
@@ -32,7 +32,7 @@ int main() {
 
     try {
       quenvar::hexStrToPix("#12345");
-    } catch (const platform::Error& e) {
+    } catch (const quenvar::platform::Error& e) {
       std::printf("error %s\n", e.what());
     }
     return 0;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "src/Main.h"
+#include <quenvar/Main.h>
 
 namespace windowtest {
 

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "platform/image.h"
+#include <quenvar/platform/image.h>
 
 namespace windowtest {
 
-inline platform::RgbPixel patternPixel(int64_t x, int64_t y) {
+inline quenvar::platform::RgbPixel patternPixel(int64_t x, int64_t y) {
   return {static_cast<uint8_t>(x * 5 + y), static_cast<uint8_t>((y * 3) ^ x),
           static_cast<uint8_t>((x + 2 * y) % 200)};
 }

@@ -17,13 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
-#include "platform/gl_loader.h"
-#include "platform/glut_loader.h"
-#include "platform/image.h"
-#include "platform/toplevel.h"
-#include "platform/window.h"
+#include <quenvar/platform/error.h>
+#include <quenvar/platform/gl_loader.h>
+#include <quenvar/platform/glut_loader.h>
+#include <quenvar/platform/image.h>
+#include <quenvar/platform/toplevel.h>
+#include <quenvar/platform/window.h>
 #include "tests/window/pattern.h"
+
+using namespace quenvar;  // for platform::
 
 namespace {
 

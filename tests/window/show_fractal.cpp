@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/toplevel.h"
-#include "src/Show.h"
+#include <quenvar/platform/toplevel.h>
+#include <quenvar/Show.h>
 #include "tests/window/fractals.h"
+
+using namespace quenvar;  // for platform::
 
 namespace {
 
