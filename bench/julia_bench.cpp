@@ -83,9 +83,8 @@ std::vector<RgbPixel> literalPixels(const Julia& j) {
 
 platform::RgbImage imageOf(const Julia& j) {
   const std::vector<RgbPixel> colours = frames::framePixelColours(j);
-  return platform::generatePixelImage(j.width, j.height, [&](int64_t x, int64_t y) {
-    return colours[static_cast<size_t>(x * j.height + y)];
-  });
+  return platform::imageFromColumns(j.width, j.height,
+                                    [&](int64_t k) { return colours[static_cast<size_t>(k)]; });
 }
 
 // Sets the pool size for one benchmark and goes back to one thread after it.
