@@ -135,10 +135,14 @@ TEST(JuliaFrames, WorkerThatCannotStartIsReported) {
     for (const std::string& d : {dir.path(), dir / "out"}) {
       std::filesystem::permissions(d, std::filesystem::perms::all);
     }
+    // The leak checker of a sanitized build needs a thread of its own at exit,
+    // which the limit refuses as well.
+    RunOptions limited = in(dir, {"ASAN_OPTIONS=detect_leaks=0"});
+    limited.unsetEnv = {"QUENVAR_OPTIONS"};
     const RunResult r = runProgram(
         {"/usr/bin/timeout", "-s", "KILL", "60", "/usr/bin/prlimit", limit, "/usr/bin/setpriv",
          "--reuid=65534", "--regid=65534", "--clear-groups", kProgram, "--threads=4"},
-        in(dir));
+        limited);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "julia-frames: cannot start a worker thread: Resource temporarily unavailable\n");
     EXPECT_EQ(r.out, "");
