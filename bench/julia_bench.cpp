@@ -271,6 +271,8 @@ class SideBySideReporter : public benchmark::ConsoleReporter {
         if (name.ends_with(realTime)) name.resize(name.size() - realTime.size());
         const std::string manualTime = "/manual_time";
         if (name.ends_with(manualTime)) name.resize(name.size() - manualTime.size());
+        const std::string once = "/iterations:1";
+        if (name.ends_with(once)) name.resize(name.size() - once.size());
         seconds_[name] =
             run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         if (name.starts_with("writerAgainstZlib/")) {

@@ -35,18 +35,18 @@ int main(int argc, char** argv) {
   double seconds = 0.0;
   int64_t different = 0;
   std::vector<uint8_t> out;
-  try {
-    for (const auto& path : files) {
+  for (const auto& path : files) {
+    try {
       std::ifstream in(path, std::ios::binary);
       const std::vector<uint8_t> png{std::istreambuf_iterator<char>(in), {}};
       const std::vector<uint8_t> stream = quenvar::bench::idatStream(png);
       const std::vector<uint8_t> scan = quenvar::bench::inflateAll(stream);
       seconds += zlib.deflateSeconds(scan, out);
       different += out != stream;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "zlib-alone: %s: %s\n", path.c_str(), e.what());
+      return 1;
     }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "zlib-alone: %s\n", e.what());
-    return 1;
   }
   std::printf("files: %zu\ndeflate seconds: %.3f\ndifferent streams: %lld\n", files.size(),
               seconds, static_cast<long long>(different));
