@@ -13,7 +13,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -21,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/zlib_floor.h"
 #include "frames/DrawBitmap.h"
 #include "frames/FastKernel.h"
 #include "frames/Fractal.h"
@@ -83,9 +87,8 @@ std::vector<RgbPixel> literalPixels(const Julia& j) {
 
 platform::RgbImage imageOf(const Julia& j) {
   const std::vector<RgbPixel> colours = frames::framePixelColours(j);
-  return platform::generatePixelImage(j.width, j.height, [&](int64_t x, int64_t y) {
-    return colours[static_cast<size_t>(x * j.height + y)];
-  });
+  return platform::imageFromColumns(j.width, j.height,
+                                    [&](int64_t k) { return colours[static_cast<size_t>(k)]; });
 }
 
 // Sets the pool size for one benchmark and goes back to one thread after it.
@@ -165,6 +168,57 @@ void tableToImageBenchmark(benchmark::State& state, bool tiled) {
   }
 }
 
+// Consecutive frames of the programme through the real writer (renderFrame,
+// files included), and in the same run zlib alone with the same parameters
+// over the same scanlines, taken back out of each written file. Reports the
+// writer's seconds as the time, zlib's and the ratio as counters.
+struct Stretch {
+  std::string name;
+  int64_t first;
+  int64_t last;
+  int threads;
+};
+
+std::vector<Sample> stretchFrames(const Stretch& s) {
+  std::map<int64_t, Sample> records;
+  frames::mainSections([&](const Julia& j, int64_t frame, int64_t burstStep, bool burstActive) {
+    if (frame >= s.first && frame <= s.last) {
+      records.insert_or_assign(frame, Sample{"", frame, j, burstStep, burstActive});
+    }
+  });
+  std::vector<Sample> out;
+  for (auto& [frame, sample] : records) out.push_back(sample);
+  return out;
+}
+
+void writerAgainstZlibBenchmark(benchmark::State& state, const Stretch& s) {
+  const std::vector<Sample> stretch = stretchFrames(s);
+  Threads pool(s.threads);
+  bench::ZlibAlone zlib;
+  std::vector<uint8_t> deflated;
+  double writerTotal = 0.0;
+  double zlibTotal = 0.0;
+  for (auto _ : state) {
+    double writer = 0.0;
+    double alone = 0.0;
+    for (const Sample& f : stretch) {
+      const auto start = std::chrono::steady_clock::now();
+      frames::renderFrame(f.record, f.frame, f.burstStep, f.burstActive);
+      writer += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      std::ifstream in(frames::formatFrameName(f.frame), std::ios::binary);
+      const std::vector<uint8_t> png{std::istreambuf_iterator<char>(in), {}};
+      alone += zlib.deflateSeconds(bench::inflateAll(bench::idatStream(png)), deflated);
+    }
+    state.SetIterationTime(writer);
+    writerTotal += writer;
+    zlibTotal += alone;
+  }
+  state.counters["zlib_s"] = zlibTotal / static_cast<double>(state.iterations());
+  state.counters["writer_s"] = writerTotal / static_cast<double>(state.iterations());
+  state.counters["ratio"] = writerTotal / zlibTotal;
+  state.counters["frames"] = static_cast<double>(stretch.size());
+}
+
 void ringPointsBenchmark(benchmark::State& state, int64_t burstStep) {
   for (auto _ : state) {
     std::vector<uint8_t> flags =
@@ -215,8 +269,22 @@ class SideBySideReporter : public benchmark::ConsoleReporter {
         std::string name = run.benchmark_name();
         const std::string realTime = "/real_time";
         if (name.ends_with(realTime)) name.resize(name.size() - realTime.size());
+        const std::string manualTime = "/manual_time";
+        if (name.ends_with(manualTime)) name.resize(name.size() - manualTime.size());
+        const std::string once = "/iterations:1";
+        if (name.ends_with(once)) name.resize(name.size() - once.size());
         seconds_[name] =
             run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        if (name.starts_with("writerAgainstZlib/")) {
+          auto counter = [&](const char* key) {
+            auto it = run.counters.find(key);
+            return it == run.counters.end() ? 0.0 : it->second.value;
+          };
+          char line[200];
+          std::snprintf(line, sizeof line, "%-36s %7.0f %11.2f %11.2f %8.2fx", name.substr(18).c_str(),
+                        counter("frames"), counter("writer_s"), counter("zlib_s"), counter("ratio"));
+          writerRows_.push_back(line);
+        }
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -259,6 +327,14 @@ class SideBySideReporter : public benchmark::ConsoleReporter {
                   "ratio");
       for (const std::string& row : renderRows) std::printf("%s\n", row.c_str());
     }
+    finishWriterRows();
+  }
+
+  void finishWriterRows() const {
+    if (writerRows_.empty()) return;
+    std::printf("\nConsecutive frames through the frame writer against zlib alone on the same scanlines:\n");
+    std::printf("%-36s %7s %11s %11s %9s\n", "stretch", "frames", "writer s", "zlib s", "ratio");
+    for (const std::string& row : writerRows_) std::printf("%s\n", row.c_str());
   }
 
   void setFrames(std::vector<std::string> frames) { frames_ = std::move(frames); }
@@ -273,6 +349,7 @@ class SideBySideReporter : public benchmark::ConsoleReporter {
   }
   std::map<std::string, double> seconds_;
   std::vector<std::string> frames_;
+  std::vector<std::string> writerRows_;
 };
 
 }  // namespace
@@ -329,6 +406,20 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(tiled ? "tableToImage/tiled32" : "tableToImage/rows",
                                  tableToImageBenchmark, tiled)
         ->Unit(benchmark::kMillisecond);
+  }
+  static const std::vector<Stretch> stretches = {
+      {"frames0-299", 0, 299, kAllThreads},
+      {"s14-f13700-13759", 13700, 13759, kAllThreads},
+      {"frames0-59", 0, 59, 1},
+      {"s14-f13700-13709", 13700, 13709, 1},
+  };
+  for (const Stretch& s : stretches) {
+    benchmark::RegisterBenchmark(
+        ("writerAgainstZlib/" + s.name + "/threads:" + std::to_string(s.threads)).c_str(),
+        writerAgainstZlibBenchmark, std::cref(s))
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
   }
   for (int64_t step : {0, 8, 17}) {
     benchmark::RegisterBenchmark(("ringPoints/burstStep:" + std::to_string(step)).c_str(),

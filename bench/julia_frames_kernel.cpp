@@ -7,9 +7,9 @@
 // out/frame%05d.png in the current directory for every frame number that is a
 // multiple of N (1: all of them; the twice-rendered frames hold their second
 // render, as in the programme). "plain" computes every pixel with pixelAt,
-// "fast" goes through the frame writer julia-frames uses. Prints "yes" after
-// each burst frame it writes, and the number of files at the end on
-// standard error.
+// "fast" is the kernel of julia-frames; both go through its frame writer.
+// Prints "yes" after each burst frame it writes, and the number of files at
+// the end on standard error.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -32,19 +32,6 @@ namespace {
 
 using frames::Julia;
 using platform::RgbPixel;
-
-// The colours of a frame with pixelAt for every pixel, column by column on
-// the pool: the plain kernel, in the frame writer's slot order.
-std::vector<RgbPixel> plainPixelColours(const Julia& j) {
-  const int64_t height = j.height;
-  std::vector<RgbPixel> colours(static_cast<size_t>(j.width * height));
-  platform::parallelFor(j.width * height, 4096, [&](int64_t begin, int64_t end) {
-    for (int64_t k = begin; k < end; ++k) {
-      colours[static_cast<size_t>(k)] = frames::pixelAt(j, k / height, k % height);
-    }
-  });
-  return colours;
-}
 
 [[noreturn]] void usage(const std::string& why) {
   std::fprintf(stderr,
@@ -86,11 +73,10 @@ int main(int argc, char** argv) {
   try {
     frames::mainSections([&](const Julia& j, int64_t frame, int64_t burstStep, bool burstActive) {
       if (platform::floorMod(frame, every) != 0) return;
-      platform::writeBinaryFile(frames::formatFrameName(frame), [&] {
-        return kernel == "plain" ? frames::frameBytes(j, burstStep, burstActive, plainPixelColours)
-                                 : frames::frameBytes(j, burstStep, burstActive);
-      });
-      if (burstActive) std::fputs("yes\n", stdout);
+      // Both kernels go through the frame writer julia-frames uses.
+      frames::renderFrameWith(j, frame, burstStep, burstActive,
+                              kernel == "plain" ? frames::FrameColours(frames::plainRowColours)
+                                                : frames::FrameColours(frames::fastRowColours));
       ++written;
     });
   } catch (const platform::Error& e) {

@@ -45,19 +45,14 @@ std::vector<uint8_t> ringPoints(int64_t n, int64_t m, int64_t a, int64_t b) {
 
 void writeTestImage(int64_t n, int64_t a, int64_t b) {
   platform::writeBinaryFile("test/TEST.png", [&] {
-    platform::RgbImage image = platform::allocateImage(n, n);
-    // Cell (x, y) of the square grid is pixel column x, row y.
+    // Cell (x, y) of the square grid is pixel column x, row y. The size
+    // check comes before the flags, so a bad size fails before any work.
+    platform::imageByteCount(n, n);
     const std::vector<uint8_t> ring = ringPoints(n, n, a, b);
-    uint8_t* out = image.data.data();
-    for (int64_t y = 0; y < n; ++y) {
-      for (int64_t x = 0; x < n; ++x) {
-        const uint8_t c = ring[static_cast<size_t>(x) * static_cast<size_t>(n) + static_cast<size_t>(y)] ? 0 : 255;
-        out[0] = c;
-        out[1] = c;
-        out[2] = c;
-        out += 3;
-      }
-    }
+    const platform::RgbImage image = platform::imageFromColumns(n, n, [&](int64_t k) {
+      const uint8_t c = ring[static_cast<size_t>(k)] ? 0 : 255;
+      return platform::RgbPixel{c, c, c};
+    });
     return platform::encodeRgbPng(image);
   });
 }

@@ -725,17 +725,44 @@ void FrameKernel::pixels(int64_t firstSlot, int64_t endSlot, platform::RgbPixel*
     buffers.reserve(static_cast<size_t>(count));
     startPoints(begin, begin + count, buffers.a0.data(), buffers.b0.data());
     stops(buffers, count, j_.cX, j_.cY, j_.maxIter);
-    // Colours: straight from the cache when filled, else through colourOf.
-    platform::RgbPixel* o = out + (begin - firstSlot);
-    const double* s = buffers.s.data();
-    const int64_t* n = buffers.n.data();
-    const uint64_t size = 2 * static_cast<uint64_t>(cacheSize_);
+    colourPiece(buffers.s.data(), buffers.n.data(), count, out + (begin - firstSlot));
+  }
+}
+
+void FrameKernel::colourPiece(const double* s, const int64_t* n, int64_t count,
+                              platform::RgbPixel* o) const {
+  // Straight from the cache when filled, else through colourOf.
+  const uint64_t size = 2 * static_cast<uint64_t>(cacheSize_);
+  for (int64_t k = 0; k < count; ++k) {
+    const int64_t w = escapeInteger(s[k], n[k]);
+    const uint64_t index = cacheIndex(w, cacheLow_, cacheSize_);
+    const uint32_t c = index < size ? cache_[index].load(std::memory_order_relaxed) : 0;
+    o[k] = (c & kFilled) != 0 ? unpack(c) : colourOf(w);
+  }
+}
+
+void FrameKernel::rowPixels(int64_t y, int64_t firstColumn, int64_t endColumn,
+                            platform::RgbPixel* out) const {
+  if (firstColumn >= endColumn) return;
+  thread_local PieceBuffers buffers;
+  const StopsFn stops = stopsFor(path_);
+  const double W = static_cast<double>(j_.width);
+  const double H = static_cast<double>(j_.height);
+  // The same start points as startPoints gives, taken along the row.
+  const double b0 = rowB_.empty() ? (static_cast<double>(y) - H / 2.0) / ((j_.zoom * 0.5) * H)
+                                  : rowB_[static_cast<size_t>(y)];
+  for (int64_t begin = firstColumn; begin < endColumn; begin += kPiece) {
+    const int64_t count = std::min(kPiece, endColumn - begin);
+    buffers.reserve(static_cast<size_t>(count));
     for (int64_t k = 0; k < count; ++k) {
-      const int64_t w = escapeInteger(s[k], n[k]);
-      const uint64_t index = cacheIndex(w, cacheLow_, cacheSize_);
-      const uint32_t c = index < size ? cache_[index].load(std::memory_order_relaxed) : 0;
-      o[k] = (c & kFilled) != 0 ? unpack(c) : colourOf(w);
+      const int64_t x = begin + k;
+      buffers.a0[k] = columnA_.empty()
+                          ? ((static_cast<double>(x) - W / 2.0) * 1.5) / ((j_.zoom * 0.5) * W)
+                          : columnA_[static_cast<size_t>(x)];
+      buffers.b0[k] = b0;
     }
+    stops(buffers, count, j_.cX, j_.cY, j_.maxIter);
+    colourPiece(buffers.s.data(), buffers.n.data(), count, out + (begin - firstColumn));
   }
 }
 

@@ -62,6 +62,11 @@ class FrameKernel {
   // where 0 <= firstSlot and endSlot <= width * height.
   void pixels(int64_t firstSlot, int64_t endSlot, platform::RgbPixel* out) const;
 
+  // The same pixels in row order: pixelAt of (x, y) for x = firstColumn ..
+  // endColumn - 1 of row y to out[0 .. endColumn - firstColumn), where
+  // 0 <= y < height and 0 <= firstColumn <= endColumn <= width.
+  void rowPixels(int64_t y, int64_t firstColumn, int64_t endColumn, platform::RgbPixel* out) const;
+
   // The colour of integer escape value w: hsvToRgb(hue, sat, |sin(double(w))|),
   // cached for the values a frame can produce.
   platform::RgbPixel colourOf(int64_t w) const;
@@ -73,6 +78,9 @@ class FrameKernel {
   void startPoints(int64_t firstSlot, int64_t endSlot, double* a0, double* b0) const;
 
  private:
+  // The colours of count stops (s, n) of a piece.
+  void colourPiece(const double* s, const int64_t* n, int64_t count, platform::RgbPixel* out) const;
+
   Julia j_;
   KernelPath path_;
   double hue_;

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include "frames/DrawBitmap.h"
 #include "frames/FastKernel.h"
@@ -191,39 +193,114 @@ std::vector<platform::RgbPixel> framePixelColours(const Julia& j) {
 
 int64_t ringThickness(int64_t width) { return floorDiv(width, 12); }
 
-std::vector<uint8_t> frameBytes(const Julia& j, int64_t burstStep, bool burstActive,
-                                const FrameColours& pixelColours) {
+RowColours fastRowColours(const Julia& j) {
+  auto kernel = std::make_shared<const FrameKernel>(j);
   const int64_t width = j.width;
-  const int64_t height = j.height;
-  // Size check and buffer first: a bad or huge size fails before any pixel
-  // work ("negative length ...", "bad image size", out of memory).
-  platform::RgbImage image = platform::allocateImage(width, height);
-
-  std::vector<platform::RgbPixel> colours = pixelColours(j);
-  if (burstActive && !colours.empty()) {
-    const std::vector<uint8_t> flags =
-        ringPoints(width, height, ringRadius(width, burstStep), ringThickness(width));
-    const size_t n = std::min(colours.size(), flags.size());
-    for (size_t k = 0; k < n; ++k) colours[k] = invertPixel(colours[k], flags[k] != 0);
-  }
-
-  // Row-major image from the column-major table.
-  uint8_t* out = image.data.data();
-  for (int64_t y = 0; y < height; ++y) {
-    for (int64_t x = 0; x < width; ++x) {
-      const platform::RgbPixel& p = colours[static_cast<size_t>(x * height + y)];
-      out[0] = p.red;
-      out[1] = p.green;
-      out[2] = p.blue;
-      out += 3;
-    }
-  }
-  return platform::encodeRgbPng(image);
+  return [kernel, width](int64_t y, platform::RgbPixel* row) {
+    kernel->rowPixels(y, 0, width, row);
+  };
 }
 
-void renderFrame(const Julia& j, int64_t frame, int64_t burstStep, bool burstActive) {
-  platform::writeBinaryFile(formatFrameName(frame),
-                            [&] { return frameBytes(j, burstStep, burstActive); });
+RowColours plainRowColours(const Julia& j) {
+  return [j](int64_t y, platform::RgbPixel* row) {
+    for (int64_t x = 0; x < j.width; ++x) row[x] = pixelAt(j, x, y);
+  };
+}
+
+namespace {
+
+// Rows per piece of pixel work: small enough that deflate can start soon
+// after the frame does, large enough to keep the hand-over cheap.
+constexpr int64_t kBandRows = 8;
+
+// Writes frames one after another on the main thread: the pool computes the
+// rows in bands from the top while this thread inverts the ring pixels of
+// each finished band and deflates it. The scanlines and the zlib state are
+// kept from frame to frame, so a frame of a size met before allocates
+// nothing large.
+class FrameWriter {
+ public:
+  // The PNG file of the frame as pieces, valid until the next frame.
+  platform::BytePieces encode(const Julia& j, int64_t burstStep, bool burstActive,
+                              const FrameColours& colours) {
+    const int64_t width = j.width;
+    const int64_t height = j.height;
+    // Sizes first: a bad size fails before any pixel work.
+    platform::imageByteCount(width, height);
+    png_.begin(width, height);
+
+    const size_t stride = static_cast<size_t>(width) * 3 + 1;
+    if (scan_.size() < stride * static_cast<size_t>(height)) scan_.resize(stride * static_cast<size_t>(height));
+    uint8_t* scan = scan_.data();
+    for (int64_t y = 0; y < height; ++y) scan[static_cast<size_t>(y) * stride] = 0;  // filter type 0
+
+    const RowColours rows = colours(j);
+    const int64_t bands = (height + kBandRows - 1) / kBandRows;
+    platform::OrderedChunks work(bands, [&](int64_t band) {
+      thread_local std::vector<platform::RgbPixel> row;
+      row.resize(static_cast<size_t>(width));
+      const int64_t end = std::min(height, (band + 1) * kBandRows);
+      for (int64_t y = band * kBandRows; y < end; ++y) {
+        rows(y, row.data());
+        std::memcpy(scan + static_cast<size_t>(y) * stride + 1, row.data(), stride - 1);
+      }
+    });
+
+    // The ring flags while the pool starts on the first bands.
+    std::vector<uint8_t> flags;
+    if (burstActive) {
+      flags = ringPoints(width, height, ringRadius(width, burstStep), ringThickness(width));
+    }
+    for (int64_t band = 0; band < bands; ++band) {
+      work.wait(band);
+      const int64_t first = band * kBandRows;
+      const int64_t end = std::min(height, first + kBandRows);
+      if (!flags.empty()) invertRings(flags, width, height, first, end, stride);
+      png_.add(scan + static_cast<size_t>(first) * stride, static_cast<size_t>(end - first) * stride);
+    }
+    const auto pieces = png_.finish();
+    return platform::BytePieces(pieces.begin(), pieces.end());
+  }
+
+ private:
+  // invertPixel of every pixel of rows [first, end) with its ring flag (the
+  // flags are column by column).
+  void invertRings(const std::vector<uint8_t>& flags, int64_t width, int64_t height,
+                   int64_t first, int64_t end, size_t stride) {
+    for (int64_t y = first; y < end; ++y) {
+      uint8_t* p = scan_.data() + static_cast<size_t>(y) * stride + 1;
+      for (int64_t x = 0; x < width; ++x, p += 3) {
+        const bool flag = flags[static_cast<size_t>(x * height + y)] != 0;
+        const platform::RgbPixel c = invertPixel({p[0], p[1], p[2]}, flag);
+        p[0] = c.red;
+        p[1] = c.green;
+        p[2] = c.blue;
+      }
+    }
+  }
+
+  platform::PngEncoder png_;
+  std::vector<uint8_t> scan_;
+};
+
+// The main thread's writer; frames never overlap.
+FrameWriter& frameWriter() {
+  static FrameWriter writer;
+  return writer;
+}
+
+}  // namespace
+
+std::vector<uint8_t> frameBytes(const Julia& j, int64_t burstStep, bool burstActive,
+                                const FrameColours& colours) {
+  return platform::joinPieces(frameWriter().encode(j, burstStep, burstActive, colours));
+}
+
+void renderFrameWith(const Julia& j, int64_t frame, int64_t burstStep, bool burstActive,
+                     const FrameColours& colours) {
+  platform::writeBinaryFilePieces(formatFrameName(frame), [&] {
+    return frameWriter().encode(j, burstStep, burstActive, colours);
+  });
   // Buffered, not flushed line by line; the top-level handler flushes standard
   // output at the end and reports a failed flush. A write that already fails
   // here stops the programme rather than rendering on without its output.
@@ -233,6 +310,10 @@ void renderFrame(const Julia& j, int64_t frame, int64_t burstStep, bool burstAct
     const int err = errno != 0 ? errno : EIO;
     throw platform::Error(platform::ioErrorText("<stdout>", "hPutStr", err));
   }
+}
+
+void renderFrame(const Julia& j, int64_t frame, int64_t burstStep, bool burstActive) {
+  renderFrameWith(j, frame, burstStep, burstActive, fastRowColours);
 }
 
 // ---------------------------------------------------------------- sections

@@ -82,16 +82,29 @@ int64_t ringRadius(int64_t width, int64_t burstStep);
 // place where the per-pixel kernel is called.
 std::vector<platform::RgbPixel> framePixelColours(const Julia& j);
 
-// Where a frame's colours come from, in the slot order of framePixelColours.
-using FrameColours = std::function<std::vector<platform::RgbPixel>(const Julia&)>;
-
 // The thickness of the burst rings of a frame: width / 12, rounded down.
 int64_t ringThickness(int64_t width);
 
-// The PNG bytes of a frame, the burst rings inverted when burstActive. The
-// colours may come from another source (the plain kernel, for comparisons).
+// Fills row y of a frame: the colours of (0, y) .. (width - 1, y). Called
+// from any thread, for different rows at once.
+using RowColours = std::function<void(int64_t y, platform::RgbPixel* row)>;
+
+// Where a frame's colours come from: the row source for a record.
+using FrameColours = std::function<RowColours(const Julia&)>;
+
+// The fast kernel's rows (what julia-frames uses) ...
+RowColours fastRowColours(const Julia& j);
+// ... and pixelAt for every pixel, the plain form to compare with.
+RowColours plainRowColours(const Julia& j);
+
+// The PNG bytes of a frame, the burst rings inverted when burstActive, from
+// the frame writer julia-frames uses.
 std::vector<uint8_t> frameBytes(const Julia& j, int64_t burstStep, bool burstActive,
-                                const FrameColours& colours = framePixelColours);
+                                const FrameColours& colours = fastRowColours);
+
+// renderFrame with the colours from another source.
+void renderFrameWith(const Julia& j, int64_t frame, int64_t burstStep, bool burstActive,
+                     const FrameColours& colours);
 
 // Writes out/frame%05d.png for the record (the file is opened before anything
 // of the frame is computed) and, on a burst frame, prints "yes" once the file

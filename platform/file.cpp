@@ -1,9 +1,12 @@
 #include <quenvar/platform/file.h>
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include <quenvar/platform/error.h>
@@ -74,6 +77,14 @@ std::string printablePath(const std::string& path) {
 
 void writeBinaryFile(const std::string& path,
                      const std::function<std::vector<uint8_t>()>& produce) {
+  std::vector<uint8_t> bytes;
+  writeBinaryFilePieces(path, [&] {
+    bytes = produce();
+    return BytePieces{std::span<const uint8_t>(bytes)};
+  });
+}
+
+void writeBinaryFilePieces(const std::string& path, const std::function<BytePieces()>& produce) {
   if (path.find('\0') != std::string::npos) {
     throw Error(printablePath(path) +
                 ": openBinaryFile: invalid argument (file name contains a NUL byte)");
@@ -84,24 +95,35 @@ void writeBinaryFile(const std::string& path,
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw Error(ioErrorText(path, "openBinaryFile", errno));
 
-  std::vector<uint8_t> bytes;
+  BytePieces pieces;
   try {
-    bytes = produce();
+    pieces = produce();
   } catch (...) {
     ::close(fd);
     throw;
   }
 
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+  // writev until every piece is out; a short write goes on where it stopped.
+  std::vector<iovec> left;
+  for (const auto& p : pieces) {
+    if (!p.empty()) left.push_back({const_cast<uint8_t*>(p.data()), p.size()});
+  }
+  size_t first = 0;
+  while (first < left.size()) {
+    const int count = static_cast<int>(std::min<size_t>(left.size() - first, IOV_MAX));
+    ssize_t n = ::writev(fd, left.data() + first, count);
     if (n < 0) {
       if (errno == EINTR) continue;
       int err = errno;
       ::close(fd);
       throw Error(ioErrorText(path, "hPutBuf", err));
     }
-    done += static_cast<size_t>(n);
+    size_t done = static_cast<size_t>(n);
+    while (first < left.size() && done >= left[first].iov_len) done -= left[first++].iov_len;
+    if (first < left.size()) {
+      left[first].iov_base = static_cast<uint8_t*>(left[first].iov_base) + done;
+      left[first].iov_len -= done;
+    }
   }
   // Delayed write errors (NFS, quotas) surface at close.
   if (::close(fd) != 0 && errno != EINTR) throw Error(ioErrorText(path, "hClose", errno));

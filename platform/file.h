@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,12 @@ namespace quenvar::platform {
 // path.
 void writeBinaryFile(const std::string& path,
                      const std::function<std::vector<uint8_t>()>& produce);
+
+// The same with the bytes as consecutive pieces, which stay valid until the
+// file is closed; they go out in one writev call where the system takes them
+// whole.
+using BytePieces = std::vector<std::span<const uint8_t>>;
+void writeBinaryFilePieces(const std::string& path, const std::function<BytePieces()>& produce);
 
 // The short lower-case kind of an errno value: "does not exist",
 // "permission denied", "resource exhausted", ...

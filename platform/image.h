@@ -54,4 +54,12 @@ RgbImage generatePixelImage(int64_t width, int64_t height, PixelFn&& pixel) {
   return image;
 }
 
+// The picture of a table held column by column: the entry of (x, y) in slot
+// x * height + y. The one place where such a table becomes rows.
+template <class ColumnFn>
+RgbImage imageFromColumns(int64_t width, int64_t height, ColumnFn&& slot) {
+  return generatePixelImage(width, height,
+                            [&](int64_t x, int64_t y) -> RgbPixel { return slot(x * height + y); });
+}
+
 }  // namespace quenvar::platform

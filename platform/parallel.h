@@ -3,8 +3,11 @@
 // started and all work runs on the caller.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace quenvar::platform {
@@ -19,6 +22,33 @@ int threadCount();
 // The first exception thrown by a chunk is rethrown on the caller after every
 // started chunk has finished; chunks not yet started are skipped.
 void parallelFor(int64_t n, int64_t chunk, const std::function<void(int64_t, int64_t)>& body);
+
+// Chunks 0 .. count - 1 of some work, handed to the pool in order while the
+// caller does other things; the caller then waits for the chunks it needs,
+// in any order, and computes a chunk that no worker has claimed yet itself
+// instead of idling. With one thread nothing is started and every chunk runs
+// inside wait(). body(k) must be safe to call from any thread.
+//
+// If a worker cannot be started, the constructor throws (after joining the
+// ones already started). An exception thrown by body is rethrown by the
+// wait() of that chunk, or of any later one; chunks not yet claimed are then
+// skipped. The destructor waits for every claimed chunk to finish.
+class OrderedChunks {
+ public:
+  OrderedChunks(int64_t count, std::function<void(int64_t)> body);
+  ~OrderedChunks();
+  OrderedChunks(const OrderedChunks&) = delete;
+  OrderedChunks& operator=(const OrderedChunks&) = delete;
+
+  // Returns once chunk k (0 <= k < count) is done.
+  void wait(int64_t k);
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+  bool onPool_ = false;
+};
 
 // One result per element, in the order of the input.
 template <class T, class In, class Fn>

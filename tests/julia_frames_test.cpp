@@ -88,6 +88,70 @@ TEST(JuliaFrames, StopsAtTheFirstFrameThatCannotBeOpened) {
   }
 }
 
+// A write that fails in the middle of the run (a full disk): the frames
+// before it are complete, the program stops with the write error of that
+// frame and renders nothing after it, on one thread as on several.
+TEST(JuliaFrames, FullDiskStopsAtTheFrameThatCannotBeWritten) {
+  for (const char* threads : {"--threads=1", "--threads=8"}) {
+    SCOPED_TRACE(threads);
+    testutil::TempDir dir;
+    std::filesystem::create_directory(dir / "out");
+    std::filesystem::create_symlink("/dev/full", dir / "out/frame00003.png");
+    const RunResult r = runProgram({kProgram, threads}, in(dir));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "julia-frames: out/frame00003.png: hPutBuf: resource exhausted (No space left on "
+              "device)\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(entries(dir / "out"), (std::vector<std::string>{"frame00000.png", "frame00001.png",
+                                                               "frame00002.png", "frame00003.png"}));
+    frames::Options o = frames::defaultOptions;
+    for (int64_t f = 0; f < 3; ++f, o = frames::nextOptions(o)) {
+      const testutil::DecodedPng png = testutil::decodePng(dir / frames::formatFrameName(f));
+      ASSERT_EQ(png.width, 1280);
+      const frames::Julia j = frames::juliaOfOptions(o);
+      for (int64_t x = 0; x < 1280; x += 7) {
+        ASSERT_EQ((platform::RgbPixel{png.r(x, 719), png.g(x, 719), png.b(x, 719)}),
+                  frames::pixelAt(j, x, 719))
+            << "frame " << f << " x " << x;
+      }
+    }
+  }
+}
+
+// A process limit that lets fewer workers start than asked for: one clear
+// line and status 1, not a hang or an abort. Runs as an unprivileged user,
+// since the limit does not bind root; a hang is cut by the timeout and shows
+// as a status other than 1.
+TEST(JuliaFrames, WorkerThatCannotStartIsReported) {
+  for (const char* tool : {"/usr/bin/prlimit", "/usr/bin/setpriv", "/usr/bin/timeout"}) {
+    if (::access(tool, X_OK) != 0) GTEST_SKIP() << tool << " is missing";
+  }
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  for (const char* limit : {"--nproc=2", "--nproc=1"}) {
+    SCOPED_TRACE(limit);
+    testutil::TempDir dir;
+    std::filesystem::create_directory(dir / "out");
+    for (const std::string& d : {dir.path(), dir / "out"}) {
+      std::filesystem::permissions(d, std::filesystem::perms::all);
+    }
+    // The leak checker of a sanitized build needs a thread of its own at exit,
+    // which the limit refuses as well.
+    RunOptions limited = in(dir, {"ASAN_OPTIONS=detect_leaks=0"});
+    limited.unsetEnv = {"QUENVAR_OPTIONS"};
+    const RunResult r = runProgram(
+        {"/usr/bin/timeout", "-s", "KILL", "60", "/usr/bin/prlimit", limit, "/usr/bin/setpriv",
+         "--reuid=65534", "--regid=65534", "--clear-groups", kProgram, "--threads=4"},
+        limited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "julia-frames: cannot start a worker thread: Resource temporarily unavailable\n");
+    EXPECT_EQ(r.out, "");
+    // The first frame's file was opened and is left empty, never reported written.
+    EXPECT_EQ(entries(dir / "out"), (std::vector<std::string>{"frame00000.png"}));
+    EXPECT_EQ(testutil::fileSize(dir / "out/frame00000.png"), 0);
+  }
+}
+
 TEST(JuliaFrames, MissingOutDirectoryStopsAtFrameZero) {
   testutil::TempDir dir;
   const RunResult r = runProgram({kProgram, "--threads=8"}, in(dir));

@@ -278,6 +278,114 @@ TEST(Parallel, ErrorsReachTheCaller) {
   setThreadCount(1);
 }
 
+// ---------------------------------------------------------------- ordered chunks
+
+// Every chunk runs exactly once and is finished when wait() returns, whether
+// the caller waits in order, backwards, or for a few chunks only.
+TEST(OrderedChunks, EveryChunkOnceAndDoneWhenWaitedFor) {
+  enum Order { Forward, Backward, LastOnly };
+  for (int threads : {1, 2, 8}) {
+    for (Order order : {Forward, Backward, LastOnly}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, order " + std::to_string(order));
+      setThreadCount(threads);
+      constexpr int64_t kCount = 200;
+      std::vector<std::atomic<int>> runs(kCount);
+      std::vector<std::atomic<int>> finished(kCount);
+      {
+        OrderedChunks work(kCount, [&](int64_t k) {
+          runs[k]++;
+          volatile int64_t spin = 0;
+          for (int64_t i = 0; i < 2000 * (k % 7); ++i) spin = spin + i;
+          finished[k] = 1;
+        });
+        if (order == LastOnly) {
+          work.wait(kCount - 1);
+          EXPECT_EQ(finished[kCount - 1].load(), 1);
+        }
+        for (int64_t i = 0; i < kCount && order != LastOnly; ++i) {
+          const int64_t k = order == Forward ? i : kCount - 1 - i;
+          work.wait(k);
+          ASSERT_EQ(finished[k].load(), 1) << "chunk " << k;
+        }
+      }
+      // Left without waiting, the rest still ran (or was taken) exactly once.
+      for (int64_t k = 0; k < kCount; ++k) ASSERT_LE(runs[k].load(), 1) << "chunk " << k;
+      if (order != LastOnly) {
+        for (int64_t k = 0; k < kCount; ++k) ASSERT_EQ(runs[k].load(), 1) << "chunk " << k;
+      }
+    }
+  }
+  setThreadCount(1);
+}
+
+// With one thread nothing is started: every chunk runs inside wait() on the
+// caller, in order, and none runs before it is needed.
+TEST(OrderedChunks, OneThreadRunsEachChunkInsideWait) {
+  setThreadCount(1);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::vector<int64_t> ran;
+  bool elsewhere = false;
+  OrderedChunks work(5, [&](int64_t k) {
+    elsewhere |= std::this_thread::get_id() != caller;
+    ran.push_back(k);
+  });
+  EXPECT_TRUE(ran.empty());
+  work.wait(2);
+  EXPECT_EQ(ran, (std::vector<int64_t>{0, 1, 2}));
+  work.wait(4);
+  EXPECT_EQ(ran, (std::vector<int64_t>{0, 1, 2, 3, 4}));
+  EXPECT_FALSE(elsewhere);
+}
+
+// A caller that would wait helps instead: with the workers held up on their
+// first chunks, the caller computes the later ones itself.
+TEST(OrderedChunks, CallerComputesUnclaimedChunksInsteadOfWaiting) {
+  setThreadCount(3);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<bool> release{false};
+  std::atomic<int> onCaller{0};
+  {
+    OrderedChunks work(50, [&](int64_t) {
+      if (std::this_thread::get_id() == caller) {
+        onCaller++;
+      } else {
+        while (!release.load()) std::this_thread::yield();
+      }
+    });
+    // The two workers hold at most two chunks; everything else is left.
+    work.wait(49);
+    EXPECT_GE(onCaller.load(), 48);
+    release = true;
+  }
+  setThreadCount(1);
+}
+
+// A failing chunk reaches the caller at the wait for it or for any later
+// chunk; the rest is skipped, nothing hangs, and the pool works afterwards.
+TEST(OrderedChunks, ErrorsReachTheWaitAndTheRestIsSkipped) {
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    setThreadCount(threads);
+    std::atomic<int> ran{0};
+    {
+      OrderedChunks work(1000, [&](int64_t k) {
+        ran++;
+        if (k == 10) throw Error("band failed");
+      });
+      EXPECT_EQ(errorText([&] {
+                  for (int64_t k = 0; k < 1000; ++k) work.wait(k);
+                }),
+                "band failed");
+      EXPECT_EQ(errorText([&] { work.wait(999); }), "band failed");
+    }
+    EXPECT_LT(ran.load(), 1000);
+    std::atomic<int64_t> sum{0};
+    parallelFor(1000, 10, [&](int64_t b, int64_t e) { sum += e - b; });
+    EXPECT_EQ(sum.load(), 1000);
+  }
+  setThreadCount(1);
+}
+
 TEST(RuntimeOptions, Parsing) {
   EXPECT_EQ(parseRuntimeOptions({}).threads, 1);
   EXPECT_EQ(parseRuntimeOptions({"--threads=8"}).threads, 8);

@@ -18,6 +18,7 @@
 #include <quenvar/platform/error.h>
 #include <quenvar/platform/image.h>
 #include <quenvar/platform/parallel.h>
+#include <quenvar/platform/png.h>
 #include "tests/testutil.h"
 
 using namespace quenvar;  // for platform:: and frames::
@@ -74,6 +75,97 @@ TEST(FramePixelColours, ColumnByColumnOnAnyThreadCount) {
         ASSERT_EQ(colours[static_cast<size_t>(x * 23 + y)], frames::pixelAt(j, x, y))
             << x << "," << y << " on " << threads << " threads";
       }
+    }
+  }
+  platform::setThreadCount(1);
+}
+
+// Frames of the programme as the section loop builds them.
+struct ProgrammeFrame {
+  frames::Julia record;
+  int64_t frame;
+  int64_t burstStep;
+  bool burstActive;
+};
+
+std::vector<ProgrammeFrame> programmeFrames(const std::vector<int64_t>& wanted) {
+  std::vector<ProgrammeFrame> found;
+  frames::mainSections([&](const frames::Julia& j, int64_t frame, int64_t step, bool active) {
+    for (int64_t w : wanted) {
+      if (w != frame) continue;
+      // A twice-rendered frame keeps its second render, as on disk.
+      std::erase_if(found, [&](const ProgrammeFrame& p) { return p.frame == frame; });
+      found.push_back({j, frame, step, active});
+    }
+  });
+  return found;
+}
+
+// The plain form of a frame: pixelAt of every pixel into a column-by-column
+// table, the ring pixels inverted, the picture built row by row and encoded
+// in one piece.
+std::vector<uint8_t> plainFrameBytes(const ProgrammeFrame& p) {
+  const frames::Julia& j = p.record;
+  std::vector<RgbPixel> table(static_cast<size_t>(j.width * j.height));
+  platform::parallelFor(j.width, 16, [&](int64_t x0, int64_t x1) {
+    for (int64_t x = x0; x < x1; ++x) {
+      for (int64_t y = 0; y < j.height; ++y) table[static_cast<size_t>(x * j.height + y)] = frames::pixelAt(j, x, y);
+    }
+  });
+  if (p.burstActive) {
+    const std::vector<uint8_t> flags = frames::ringPoints(
+        j.width, j.height, frames::ringRadius(j.width, p.burstStep), frames::ringThickness(j.width));
+    for (size_t k = 0; k < table.size(); ++k) table[k] = frames::invertPixel(table[k], flags[k] != 0);
+  }
+  return platform::encodeRgbPng(platform::imageFromColumns(
+      j.width, j.height, [&](int64_t k) { return table[static_cast<size_t>(k)]; }));
+}
+
+// The frame writer against the plain form, byte for byte: an early frame, a
+// burst frame of section 4, the zero-zoom frame and a deep frame of the last
+// section, with the fast kernel on one and on several threads (the band
+// hand-over must not matter) and with the plain kernel as the colour source.
+TEST(FrameWriter, SameBytesAsThePlainForm) {
+  const std::vector<ProgrammeFrame> cases = programmeFrames({300, 4600, 6559, 13600});
+  ASSERT_EQ(cases.size(), 4u);
+  EXPECT_TRUE(cases[1].burstActive);
+  EXPECT_EQ(cases[2].record.zoom, 0.0);
+  for (const ProgrammeFrame& p : cases) {
+    SCOPED_TRACE("frame " + std::to_string(p.frame));
+    platform::setThreadCount(8);
+    const std::vector<uint8_t> plain = plainFrameBytes(p);
+    ASSERT_GT(plain.size(), 1000u);
+    EXPECT_TRUE(frames::frameBytes(p.record, p.burstStep, p.burstActive, frames::plainRowColours) == plain);
+    for (int threads : {1, 3, 8, 15}) {
+      platform::setThreadCount(threads);
+      EXPECT_TRUE(frames::frameBytes(p.record, p.burstStep, p.burstActive) == plain)
+          << threads << " threads";
+    }
+  }
+  platform::setThreadCount(1);
+}
+
+// Frames of different sizes one after another through the kept buffers: each
+// is what a fresh writer makes of it, so nothing of one frame leaks into
+// the next (a larger frame first, then a smaller one, then a burst).
+TEST(FrameWriter, KeptBuffersCarryNothingOver) {
+  frames::Options o = frames::defaultOptions;
+  o.frame = 4600;
+  o.zoom = 0.5;
+  o.saturation = 1.0 / 7.0;
+  frames::Julia big = frames::juliaOfOptions(o);
+  frames::Julia small = big;
+  small.width = 97;
+  small.height = 13;  // not a whole number of bands
+  frames::Julia tall = big;
+  tall.width = 1;
+  tall.height = 50;
+  platform::setThreadCount(4);
+  for (const frames::Julia& j : {big, small, tall, small}) {
+    for (bool burst : {false, true}) {
+      SCOPED_TRACE(std::to_string(j.width) + " x " + std::to_string(j.height));
+      const ProgrammeFrame p{j, 4600, 3, burst};
+      EXPECT_TRUE(frames::frameBytes(j, 3, burst) == plainFrameBytes(p));
     }
   }
   platform::setThreadCount(1);
