@@ -87,9 +87,11 @@ void checkDownstreamRun(const std::string& exe, const testutil::TempDir& scratch
 TEST(StillInstall, DownstreamProjectsUseTheInstalledLibrary) {
   testutil::TempDir scratch;
   const std::string prefix = scratch / "prefix";
-  testutil::RunResult r =
-      testutil::runProgram({cmake, "--install", buildDir, "--prefix", prefix, "--component", "still"});
-  ASSERT_EQ(0, r.status) << r.out << r.err;
+  testutil::RunResult r;
+  for (const char* component : {"library", "stills"}) {
+    r = testutil::runProgram({cmake, "--install", buildDir, "--prefix", prefix, "--component", component});
+    ASSERT_EQ(0, r.status) << component << "\n" << r.out << r.err;
+  }
 
   // The GNU layout.
   for (const std::string& f :
