@@ -1,8 +1,7 @@
 # The picture window: GLUT loaded at run time, OpenGL commands resolved
 # through glXGetProcAddressARB (from libGL, linked at load time), and the
 # view controls. Position-independent so that the shared library can take it
-# in.
-find_package(OpenGL REQUIRED GLOBAL)
+# in. OpenGL::GL is found once, at the top.
 add_library(quenvar_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/glut_loader.cpp

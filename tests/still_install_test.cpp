@@ -1,12 +1,20 @@
 // Installs the still renderer into a temporary prefix and uses it as others
-// would: a downstream CMake project through find_package, the same program
-// through pkg-config, and julia-stills linked again from the installed
-// object module.
+// would: downstream programs through find_package and through pkg-config
+// (one of them with its own Main.h, Complex.h and namespace platform), and
+// julia-stills linked again from the installed object module. Also what the
+// package hands its users (include directory and flags), the names the
+// library exports, and what Paths_Quenvar reports for the prefix the build
+// was configured with.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <quenvar/Main.h>
@@ -21,11 +29,20 @@ namespace {
 const std::string cmake = CMAKE_COMMAND_PATH;
 const std::string cxx = CXX_COMPILER_PATH;
 const std::string buildDir = QUENVAR_BUILD_DIR;
+const std::string sourceDir = QUENVAR_SOURCE_DIR;
+const std::string generator = CMAKE_GENERATOR_NAME;
+const std::string makeProgram = CMAKE_MAKE_PROGRAM_PATH;
 const std::string downstreamSource = DOWNSTREAM_SOURCE_DIR;
 const std::string extraFlags = DOWNSTREAM_FLAGS;
 const std::string libDir = QUENVAR_INSTALL_LIBDIR;
 const std::string binDir = QUENVAR_INSTALL_BINDIR;
 const std::string includeDir = QUENVAR_INSTALL_INCLUDEDIR;
+
+// The flags without which the headers' arithmetic would not give the
+// library's bits: no fused multiply-add, the C library's own functions.
+const std::set<std::string> exactFlags = {
+    "-ffp-contract=off", "-fno-builtin-pow", "-fno-builtin-exp", "-fno-builtin-log",
+    "-fno-builtin-sin",  "-fno-builtin-cos", "-fno-builtin-atan"};
 
 testutil::RunResult sh(const std::string& command, const testutil::RunOptions& options = {}) {
   return testutil::runProgram({"/bin/sh", "-c", command}, options);
@@ -39,6 +56,160 @@ testutil::RunOptions options(const std::string& cwd, const std::vector<std::stri
 }
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+std::string canonical(const std::string& path) { return fs::weakly_canonical(path).string(); }
+
+// Installs the library and julia-stills of this build into prefix.
+void installStills(const std::string& prefix) {
+  for (const char* component : {"library", "stills"}) {
+    testutil::RunResult r =
+        testutil::runProgram({cmake, "--install", buildDir, "--prefix", prefix, "--component", component});
+    ASSERT_EQ(0, r.status) << component << "\n" << r.out << r.err;
+  }
+}
+
+std::string pkgConfigPath(const std::string& prefix) {
+  return "PKG_CONFIG_PATH=" + prefix + "/" + libDir + "/pkgconfig";
+}
+
+// The include directories and the remaining compile flags of a compiler
+// command line, for checking what a package hands its users.
+struct CompileFlags {
+  std::vector<std::string> includes;  // canonical
+  std::set<std::string> fFlags;       // -f..., minus the test's own extra flags
+  std::vector<std::string> defines;
+};
+
+CompileFlags compileFlags(const std::vector<std::string>& line) {
+  const std::vector<std::string> extra = words(extraFlags);
+  CompileFlags flags;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const std::string& w = line[i];
+    if ((w == "-I" || w == "-isystem") && i + 1 < line.size()) {
+      flags.includes.push_back(canonical(line[++i]));
+    } else if (w.rfind("-I", 0) == 0) {
+      flags.includes.push_back(canonical(w.substr(2)));
+    } else if (w.rfind("-D", 0) == 0) {
+      flags.defines.push_back(w);
+    } else if (w.rfind("-f", 0) == 0 && std::find(extra.begin(), extra.end(), w) == extra.end()) {
+      flags.fFlags.insert(w);
+    }
+  }
+  return flags;
+}
+
+// Every exact flag, and beyond them at most further -fno-builtin-<function>.
+void expectOnlyTheExactFlags(const std::set<std::string>& fFlags) {
+  for (const std::string& f : exactFlags) EXPECT_TRUE(fFlags.count(f)) << f;
+  for (const std::string& f : fFlags) {
+    EXPECT_TRUE(exactFlags.count(f) || f.rfind("-fno-builtin-", 0) == 0) << f;
+  }
+}
+
+// The command line CMake recorded for one source file in a build's
+// compile_commands.json.
+std::vector<std::string> recordedCompile(const std::string& build, const std::string& source) {
+  const std::vector<uint8_t> bytes = testutil::readFile(build + "/compile_commands.json");
+  const std::string json(bytes.begin(), bytes.end());
+  auto stringAt = [&](size_t at) {
+    std::string s;
+    for (size_t i = at; i < json.size() && json[i] != '"'; ++i) {
+      if (json[i] == '\\' && i + 1 < json.size()) ++i;
+      s += json[i];
+    }
+    return s;
+  };
+  const std::string commandKey = "\"command\": \"";
+  const std::string fileKey = "\"file\": \"";
+  for (size_t at = json.find(commandKey); at != std::string::npos; at = json.find(commandKey, at + 1)) {
+    const size_t file = json.find(fileKey, at);
+    if (file == std::string::npos) break;
+    if (canonical(stringAt(file + fileKey.size())) == canonical(source)) {
+      return words(stringAt(at + commandKey.size()));
+    }
+  }
+  ADD_FAILURE() << source << " is not in " << build << "/compile_commands.json";
+  return {};
+}
+
+// Who a dynamic symbol (as nm prints it, mangled) belongs to. Besides the
+// library's own names, an unoptimised build also exports the instantiations
+// of the standard library's and of GMP's C++ header templates that it uses;
+// any program that uses those headers has the same.
+enum class Owner { Quenvar, StandardLibrary, GmpHeader, Linker, Other };
+
+bool overGmpTypes(std::string_view templateArgs) {
+  return !templateArgs.empty() && templateArgs.front() == 'I' &&
+         (templateArgs.find("__mpz_struct") != std::string_view::npos ||
+          templateArgs.find("__gmp_") != std::string_view::npos);
+}
+
+std::string_view skipQualifiers(std::string_view s, std::string_view qualifiers) {
+  while (!s.empty() && qualifiers.find(s.front()) != std::string_view::npos) s.remove_prefix(1);
+  return s;
+}
+
+// The owner of a mangled <encoding> or <type>: the first component of its
+// name, behind pointers, references, qualifiers and function types (a
+// function type by its return type).
+Owner nameOwner(std::string_view s) {
+  s = skipQualifiers(s, "PRKVOrF");
+  const bool nested = !s.empty() && s.front() == 'N';
+  if (nested) s = skipQualifiers(s.substr(1), "rVKRO");
+  if (s.rfind("St", 0) == 0) return Owner::StandardLibrary;
+  if (s.size() >= 2 && s[0] == 'S' && std::string_view("absiod").find(s[1]) != std::string_view::npos) {
+    return Owner::StandardLibrary;
+  }
+  // An operator at global scope: the allocation functions are the standard
+  // library's, others are GMP's when they are templates over its types.
+  if (!nested && s.size() >= 2 && std::islower(static_cast<unsigned char>(s[0]))) {
+    for (std::string_view allocation : {"nw", "na", "dl", "da"}) {
+      if (s.rfind(allocation, 0) == 0) return Owner::StandardLibrary;
+    }
+    return overGmpTypes(s.substr(2)) ? Owner::GmpHeader : Owner::Other;
+  }
+  size_t digits = 0;
+  while (digits < s.size() && std::isdigit(static_cast<unsigned char>(s[digits]))) ++digits;
+  if (digits == 0) return Owner::Other;
+  const size_t length = std::stoul(std::string(s.substr(0, digits)));
+  const std::string_view id = s.substr(digits, length);
+  if (id == "quenvar") return Owner::Quenvar;
+  if (id.rfind("__gnu_cxx", 0) == 0 || id.rfind("__cxxabiv1", 0) == 0) return Owner::StandardLibrary;
+  if (id.rfind("__gmp", 0) == 0) return Owner::GmpHeader;
+  if (!nested && overGmpTypes(s.substr(std::min(s.size(), digits + length)))) return Owner::GmpHeader;
+  return Owner::Other;
+}
+
+Owner symbolOwner(std::string_view symbol) {
+  symbol = symbol.substr(0, symbol.find('@'));
+  for (std::string_view linker : {"_edata", "_end", "__bss_start", "_init", "_fini"}) {
+    if (symbol == linker) return Owner::Linker;
+  }
+  if (symbol.rfind("_Z", 0) != 0) return Owner::Other;  // a C name
+  std::string_view s = symbol.substr(2);
+  for (std::string_view special : {"TV", "TI", "TS", "TT", "GV", "GR", "TW", "TH"}) {
+    if (s.rfind(special, 0) == 0) {
+      s.remove_prefix(2);
+      break;
+    }
+  }
+  // Thunks: Th<offset>_ and Tv<offset>_<offset>_ before the function.
+  if (s.rfind("Th", 0) == 0) s.remove_prefix(s.find('_') + 1);
+  if (s.rfind("Tv", 0) == 0) {
+    s.remove_prefix(s.find('_') + 1);
+    s.remove_prefix(s.find('_') + 1);
+  }
+  // A local entity belongs to its function; an internal name to its scope.
+  if (s.rfind("Z", 0) == 0 || s.rfind("L", 0) == 0) s.remove_prefix(1);
+  return nameOwner(s);
+}
 
 // What the downstream program prints, computed here through the library.
 std::string expectedOutput() {
@@ -82,16 +253,52 @@ void checkDownstreamRun(const std::string& exe, const testutil::TempDir& scratch
   EXPECT_EQ(quenvar::imageFromFractal(own).data, png.rgb);
 }
 
+std::string stillFile(int n) {
+  return "images/Num_redLinear 2_1.0 :+ 1.0_" + std::to_string(n) + "_(-2.0,5.0e-3,2.0).png";
+}
+
+// Runs the program with its own Main.h, Complex.h and namespace platform,
+// which saves the still of count 3, and compares that file byte for byte
+// with the one julia-stills wrote into stillsDir.
+void checkOwnNamesRun(const std::string& exe, const testutil::TempDir& scratch,
+                      const std::string& runName, const std::vector<std::string>& env,
+                      const std::string& stillsDir) {
+  const std::string runDir = scratch / runName;
+  fs::create_directories(runDir + "/images");
+  testutil::RunResult r = testutil::runProgram({exe, "3"}, options(runDir, env));
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_EQ("own own 0.250 -0.500 -> 0.312 -0.500\n"
+            "own error own failure\n"
+            "library error src/Main:(17,1)-(20,94): Non-exhaustive patterns in function hexStrToPix\n"
+            "saved Num_redLinear 2_1.0 :+ 1.0_3_(-2.0,5.0e-3,2.0)\n",
+            r.out);
+  const std::vector<uint8_t> saved = testutil::readFile(runDir + "/" + stillFile(3));
+  ASSERT_FALSE(saved.empty());
+  EXPECT_TRUE(saved == testutil::readFile(stillsDir + "/" + stillFile(3)))
+      << "the library's still differs from julia-stills'";
+}
+
+// What the paths program prints for these directories.
+std::string pathsReport(const std::string& bin, const std::string& lib, const std::string& data,
+                        const std::string& libexec, const std::string& sysconf) {
+  return "version 0.1.0.0\n"
+         "bindir " + bin + "\n"
+         "libdir " + lib + "\n"
+         "dynlibdir " + lib + "\n"
+         "datadir " + data + "/quenvar\n"
+         "libexecdir " + libexec + "/quenvar\n"
+         "sysconfdir " + sysconf + "\n"
+         "datafile " + data + "/quenvar/palette.txt\n";
+}
+
 }  // namespace
 
-TEST(StillInstall, DownstreamProjectsUseTheInstalledLibrary) {
+TEST(StillInstall, TheGnuLayoutAndAStartingProgram) {
   testutil::TempDir scratch;
   const std::string prefix = scratch / "prefix";
-  testutil::RunResult r =
-      testutil::runProgram({cmake, "--install", buildDir, "--prefix", prefix, "--component", "still"});
-  ASSERT_EQ(0, r.status) << r.out << r.err;
+  installStills(prefix);
+  if (HasFatalFailure()) return;
 
-  // The GNU layout.
   for (const std::string& f :
        {binDir + "/julia-stills", libDir + "/libquenvar.so", libDir + "/libquenvar.so.0",
         includeDir + "/quenvar/Main.h", includeDir + "/quenvar/Complex.h",
@@ -100,15 +307,139 @@ TEST(StillInstall, DownstreamProjectsUseTheInstalledLibrary) {
         libDir + "/cmake/quenvar/quenvarConfig.cmake",
         libDir + "/cmake/quenvar/quenvarConfigVersion.cmake",
         libDir + "/cmake/quenvar/quenvarTargets.cmake", libDir + "/pkgconfig/quenvar.pc",
-        libDir + "/quenvar/libquenvar_platform.a"}) {
+        libDir + "/quenvar/libquenvar_platform.a", libDir + "/quenvar/julia-stills-main.o"}) {
     EXPECT_TRUE(fs::exists(prefix + "/" + f)) << f;
   }
-  const std::string moduleObject = prefix + "/" + libDir + "/quenvar/julia-stills-main.o";
-  EXPECT_TRUE(fs::exists(moduleObject));
+  // Nothing of the package outside its own directory under include/.
+  for (const auto& e : fs::directory_iterator(prefix + "/" + includeDir)) {
+    EXPECT_EQ("quenvar", e.path().filename().string());
+  }
 
   // The installed program starts (its libraries load) and knows its options.
-  r = testutil::runProgram({prefix + "/" + binDir + "/julia-stills", "--help"});
+  testutil::RunResult r = testutil::runProgram({prefix + "/" + binDir + "/julia-stills", "--help"});
   EXPECT_EQ(0, r.status) << r.err;
+}
+
+TEST(StillInstall, PkgConfigGivesOnlyThePrefixIncludeAndTheExactFlags) {
+  testutil::TempDir scratch;
+  const std::string prefix = scratch / "prefix";
+  installStills(prefix);
+  if (HasFatalFailure()) return;
+  testutil::RunResult r = sh("pkg-config --cflags quenvar", options("", {pkgConfigPath(prefix)}));
+  ASSERT_EQ(0, r.status) << r.err;
+  const CompileFlags flags = compileFlags(words(r.out));
+  EXPECT_EQ(std::vector<std::string>{canonical(prefix + "/" + includeDir)}, flags.includes) << r.out;
+  EXPECT_TRUE(flags.defines.empty()) << r.out;
+  expectOnlyTheExactFlags(flags.fFlags);
+  // Nothing but those words.
+  EXPECT_EQ(1 + flags.fFlags.size(), words(r.out).size()) << r.out;
+}
+
+TEST(StillInstall, TheLibraryExportsOnlyNamesOfItsNamespace) {
+  testutil::TempDir scratch;
+  const std::string prefix = scratch / "prefix";
+  installStills(prefix);
+  if (HasFatalFailure()) return;
+  testutil::RunResult r =
+      testutil::runProgram({"/usr/bin/nm", "-D", "--defined-only", prefix + "/" + libDir + "/libquenvar.so.0"});
+  ASSERT_EQ(0, r.status) << r.err;
+  std::set<std::string> names;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    const std::vector<std::string> w = words(line);
+    if (!w.empty()) names.insert(w.back());
+  }
+  std::vector<std::string> outside;
+  int ours = 0;
+  for (const std::string& name : names) {
+    const Owner owner = symbolOwner(name);
+    if (owner == Owner::Other) outside.push_back(name);
+    if (owner == Owner::Quenvar) ++ours;
+  }
+  EXPECT_TRUE(outside.empty()) << [&] {
+    std::string all;
+    for (const std::string& n : outside) all += "\n  " + n;
+    return "exported outside namespace quenvar:" + all;
+  }();
+  EXPECT_GT(ours, 20);
+  EXPECT_TRUE(names.count("_ZN7quenvar4mainEv"));  // quenvar::main(), an ordinary function
+  EXPECT_FALSE(names.count("main"));
+}
+
+TEST(StillInstall, SymbolOwners) {
+  struct Case {
+    const char* symbol;
+    Owner owner;
+  };
+  const Case cases[] = {
+      // The library's own: functions, members, templates, type information of
+      // its classes and of function types over its types, local statics.
+      {"_ZN7quenvar11hexStrToPixESt17basic_string_viewIcSt11char_traitsIcEE", Owner::Quenvar},
+      {"_ZN7quenvar4mainEv", Owner::Quenvar},
+      {"_ZNK7quenvar7FractalIddE4nameB5cxx11Ev", Owner::Quenvar},
+      {"_ZN7quenvar14savePngFractalIddEEvRKNS_7FractalIT_T0_EE", Owner::Quenvar},
+      {"_ZTVN7quenvar8platform5ErrorE", Owner::Quenvar},
+      {"_ZTSN7quenvar8platform9UserErrorE", Owner::Quenvar},
+      {"_ZTIFN7quenvar8platform8RgbPixelERKdE", Owner::Quenvar},
+      {"_ZTIPFN7quenvar8platform8RgbPixelERKdE", Owner::Quenvar},
+      {"_ZZN7quenvar10julNum1RedEvE1f", Owner::Quenvar},
+      {"_ZGVZN7quenvar10julNum1RedEvE1f", Owner::Quenvar},
+      {"_ZThn16_N7quenvar8platform5ErrorD1Ev", Owner::Quenvar},
+      {"_ZN7quenvar13Paths_Quenvar7versionB5cxx11Ev", Owner::Quenvar},
+      // Instantiations of the standard library, and the linker's own.
+      {"_ZNSt6vectorIN7quenvar8platform8RgbPixelESaIS2_EED1Ev", Owner::StandardLibrary},
+      {"_ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE9_M_createERmm", Owner::StandardLibrary},
+      {"_ZNKSt5ctypeIcE8do_widenEc", Owner::StandardLibrary},
+      {"_ZSt4cout", Owner::StandardLibrary},
+      {"_ZNSs4_Rep10_M_destroyERKSaIcE", Owner::StandardLibrary},
+      {"_ZN9__gnu_cxx13new_allocatorIcED2Ev", Owner::StandardLibrary},
+      {"_ZnwmPv", Owner::StandardLibrary},
+      {"_ZdlPvS_", Owner::StandardLibrary},
+      {"_ZN10__gmp_exprIA1_12__mpz_structS1_ED2Ev", Owner::GmpHeader},
+      {"_ZNK10__gmp_exprIA1_12__mpz_structS1_E7get_strB5cxx11Ei", Owner::GmpHeader},
+      {"_Z14__gmp_set_exprI16__gmp_unary_exprI10__gmp_exprIA1_12__mpz_structS3_E18__gmp_abs_"
+       "functionEEvPS2_RKS1_IS3_T_E",
+       Owner::GmpHeader},
+      {"_Z3absIA1_12__mpz_structS1_E10__gmp_exprIT_16__gmp_unary_exprIS2_IS3_T0_E18__gmp_abs_"
+       "functionEERKS6_",
+       Owner::GmpHeader},
+      {"_ZltIA1_12__mpz_structS1_S1_S1_EbRK10__gmp_exprIT_T0_ERKS2_IT1_T2_E", Owner::GmpHeader},
+      {"_edata", Owner::Linker},
+      {"__bss_start@@Base", Owner::Linker},
+      // Names that a program could define itself.
+      {"main", Owner::Other},
+      {"deflate", Owner::Other},
+      {"_ZN8platform5ErrorD2Ev", Owner::Other},
+      {"_ZTVN8platform5ErrorE", Owner::Other},
+      {"_ZN8platform12formatDoubleB5cxx11Ed", Owner::Other},
+      {"_Z11hexStrToPixSt17basic_string_viewIcSt11char_traitsIcEE", Owner::Other},
+      {"_ZN13Paths_Quenvar7versionB5cxx11Ev", Owner::Other},
+      {"_ZN12quenvar_util3fooEv", Owner::Other},
+      {"_ZN8quenvarx3fooEv", Owner::Other},
+      {"_ZTI7Complex", Owner::Other},
+      {"_ZTIi", Owner::Other},
+      {"_Z3absd", Owner::Other},
+      {"_ZltRK7ComplexS1_", Owner::Other},
+      {"_Z7juliaNumIiE7ComplexRKS0_T_dd", Owner::Other},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(static_cast<int>(c.owner), static_cast<int>(symbolOwner(c.symbol))) << c.symbol;
+  }
+}
+
+TEST(StillInstall, DownstreamProjectsUseTheInstalledLibrary) {
+  testutil::TempDir scratch;
+  const std::string prefix = scratch / "prefix";
+  installStills(prefix);
+  if (HasFatalFailure()) return;
+  const std::string moduleObject = prefix + "/" + libDir + "/quenvar/julia-stills-main.o";
+
+  // The stills of the installed program, for comparing bytes.
+  const std::string stillsDir = scratch / "run-stills";
+  fs::create_directories(stillsDir + "/images");
+  testutil::RunResult r =
+      testutil::runProgram({prefix + "/" + binDir + "/julia-stills"}, options(stillsDir, {}));
+  ASSERT_EQ(0, r.status) << r.err;
 
   // find_package(quenvar) from a CMake project of its own.
   const std::string build = scratch / "build";
@@ -119,14 +450,51 @@ TEST(StillInstall, DownstreamProjectsUseTheInstalledLibrary) {
   r = testutil::runProgram({cmake, "--build", build});
   ASSERT_EQ(0, r.status) << r.out << r.err;
   checkDownstreamRun(build + "/downstream", scratch, "run-cmake", {});
+  checkOwnNamesRun(build + "/downstream-own", scratch, "run-own-cmake", {}, stillsDir);
 
-  // The same program through pkg-config.
+  // What the imported target gave each compile: the prefix's include
+  // directory (beside a program's own) and the exact flags, nothing else.
+  const std::string prefixInclude = canonical(prefix + "/" + includeDir);
+  struct Compile {
+    std::string source;
+    std::vector<std::string> includes;
+  };
+  for (const Compile& c : std::vector<Compile>{
+           {"main.cpp", {prefixInclude}},
+           {"paths.cpp", {prefixInclude}},
+           {"own/main.cpp", {canonical(downstreamSource + "/own"), prefixInclude}}}) {
+    SCOPED_TRACE(c.source);
+    const CompileFlags flags = compileFlags(recordedCompile(build, downstreamSource + "/" + c.source));
+    EXPECT_EQ(c.includes, flags.includes);
+    EXPECT_EQ(std::vector<std::string>{"-DNDEBUG"}, flags.defines);
+    expectOnlyTheExactFlags(flags.fFlags);
+  }
+
+  // Paths_Quenvar reports the directories this build was configured with,
+  // not the prefix given at install time, unless its variables are set.
+  r = testutil::runProgram({build + "/downstream-paths"}, options("", {}));
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_EQ(pathsReport(QUENVAR_FULL_BINDIR, QUENVAR_FULL_LIBDIR, QUENVAR_FULL_DATADIR,
+                        QUENVAR_FULL_LIBEXECDIR, QUENVAR_FULL_SYSCONFDIR),
+            r.out);
+
+  // The same programs through pkg-config, each program's own headers first.
+  const std::string pkgConfig = "$(pkg-config --cflags --libs quenvar)";
   const std::string pcExe = scratch / "downstream-pc";
   r = sh(quoted(cxx) + " -std=c++20 -O2 " + extraFlags + " " + quoted(downstreamSource + "/main.cpp") +
-             " -o " + quoted(pcExe) + " $(pkg-config --cflags --libs quenvar)",
-         options("", {"PKG_CONFIG_PATH=" + prefix + "/" + libDir + "/pkgconfig"}));
+             " -o " + quoted(pcExe) + " " + pkgConfig,
+         options("", {pkgConfigPath(prefix)}));
   ASSERT_EQ(0, r.status) << r.out << r.err;
-  checkDownstreamRun(pcExe, scratch, "run-pc", {"LD_LIBRARY_PATH=" + prefix + "/" + libDir});
+  const std::string runPath = "LD_LIBRARY_PATH=" + prefix + "/" + libDir;
+  checkDownstreamRun(pcExe, scratch, "run-pc", {runPath});
+  const std::string pcOwnExe = scratch / "downstream-own-pc";
+  r = sh(quoted(cxx) + " -std=c++20 -O2 " + extraFlags + " -I" + quoted(downstreamSource + "/own") + " " +
+             quoted(downstreamSource + "/own/main.cpp") + " " +
+             quoted(downstreamSource + "/own/platform/error.cpp") + " -o " + quoted(pcOwnExe) + " " +
+             pkgConfig,
+         options("", {pkgConfigPath(prefix)}));
+  ASSERT_EQ(0, r.status) << r.out << r.err;
+  checkOwnNamesRun(pcOwnExe, scratch, "run-own-pc", {runPath}, stillsDir);
 
   // julia-stills linked again from the installed object module: without
   // images/ it stops at the first picture with the usual line.
@@ -144,4 +512,41 @@ TEST(StillInstall, DownstreamProjectsUseTheInstalledLibrary) {
   EXPECT_EQ("relinked: images/Num_redLinear 2_1.0 :+ 1.0_1_(-2.0,5.0e-3,2.0).png: openBinaryFile: "
             "does not exist (No such file or directory)\n",
             r.err);
+}
+
+// A build configured for a prefix reports that prefix's directories through
+// Paths_Quenvar once installed there, and its variables still override them.
+TEST(StillInstall, ConfiguredPrefixIsWhatPathsQuenvarReports) {
+  testutil::TempDir scratch;
+  const std::string prefix = scratch / "prefix";
+  const std::string build = scratch / "build";
+  testutil::RunResult r = testutil::runProgram(
+      {cmake, "-S", sourceDir, "-B", build, "-G", generator, "-DCMAKE_MAKE_PROGRAM=" + makeProgram,
+       "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_CXX_COMPILER=" + cxx, "-DCMAKE_INSTALL_PREFIX=" + prefix,
+       "-DCMAKE_INSTALL_LIBDIR=lib", "-DQUENVAR_TESTS=OFF", "-DQUENVAR_BENCH=OFF"});
+  ASSERT_EQ(0, r.status) << r.out << r.err;
+  r = testutil::runProgram({cmake, "--build", build, "--target", "quenvar", "-j", "2"});
+  ASSERT_EQ(0, r.status) << r.out << r.err;
+  r = testutil::runProgram({cmake, "--install", build, "--component", "library"});
+  ASSERT_EQ(0, r.status) << r.out << r.err;
+
+  const std::string exe = scratch / "paths";
+  r = sh(quoted(cxx) + " -std=c++20 " + quoted(downstreamSource + "/paths.cpp") + " -o " + quoted(exe) +
+             " $(pkg-config --cflags --libs quenvar)",
+         options("", {"PKG_CONFIG_PATH=" + prefix + "/lib/pkgconfig"}));
+  ASSERT_EQ(0, r.status) << r.out << r.err;
+  const std::string runPath = "LD_LIBRARY_PATH=" + prefix + "/lib";
+  r = testutil::runProgram({exe}, options("", {runPath}));
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_EQ(pathsReport(prefix + "/bin", prefix + "/lib", prefix + "/share", prefix + "/libexec",
+                        prefix + "/etc"),
+            r.out);
+
+  r = testutil::runProgram({exe}, options("", {runPath, "Quenvar_bindir=/b", "Quenvar_libdir=/l",
+                                                "Quenvar_datadir=/d", "Quenvar_libexecdir=/x",
+                                                "Quenvar_sysconfdir=/s"}));
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_EQ("version 0.1.0.0\nbindir /b\nlibdir /l\ndynlibdir " + prefix +
+                "/lib\ndatadir /d\nlibexecdir /x\nsysconfdir /s\ndatafile /d/palette.txt\n",
+            r.out);
 }

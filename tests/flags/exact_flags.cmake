@@ -1,0 +1,35 @@
+# Reads the build's compile_commands.json and fails unless every compile
+# carries each of FLAGS (blank-separated) and none of the flags that let the
+# compiler fuse, reassociate or approximate floating-point operations.
+#   cmake -DCOMPILE_COMMANDS=<file> -DFLAGS=<flags> -P exact_flags.cmake
+cmake_minimum_required(VERSION 3.25)
+file(READ ${COMPILE_COMMANDS} commands)
+separate_arguments(required UNIX_COMMAND "${FLAGS}")
+set(forbidden -ffast-math -Ofast -funsafe-math-optimizations -fassociative-math
+  -freciprocal-math -ffp-contract=fast -ffp-contract=on)
+
+string(JSON count LENGTH "${commands}")
+if(count EQUAL 0)
+  message(FATAL_ERROR "${COMPILE_COMMANDS} lists no compile")
+endif()
+math(EXPR last "${count} - 1")
+set(faults "")
+foreach(i RANGE ${last})
+  string(JSON command GET "${commands}" ${i} command)
+  string(JSON source GET "${commands}" ${i} file)
+  separate_arguments(tokens UNIX_COMMAND "${command}")
+  foreach(flag IN LISTS required)
+    if(NOT flag IN_LIST tokens)
+      string(APPEND faults "\n  ${source}: no ${flag}")
+    endif()
+  endforeach()
+  foreach(flag IN LISTS forbidden)
+    if(flag IN_LIST tokens)
+      string(APPEND faults "\n  ${source}: ${flag}")
+    endif()
+  endforeach()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "compiles that would not keep the arithmetic exact:${faults}")
+endif()
+message(STATUS "${count} compiles, each with ${FLAGS}")
