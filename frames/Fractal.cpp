@@ -7,6 +7,8 @@ namespace quenvar::frames {
 std::string showJulia(const Julia& j, int precedence) {
   using platform::formatDouble;
   using platform::formatInt;
+  // The record's text form, fixed to the letter: the labels are the field
+  // names as declared.
   return platform::showRecord("Julia",
                               {{"height", formatInt(j.height)},
                                {"width", formatInt(j.width)},
