@@ -32,8 +32,9 @@
 
 namespace quenvar::frames {
 
-// The scalar forms below are not called by the programme; they expose the
-// kernel's pieces to the tests, which hold each to the plain form.
+// fastEscapeValue, fastSquare and fastStopExponent are not called by the
+// programme: they expose the kernel's scalar pieces to the tests, which hold
+// each to its plain form.
 
 // Equal to escapeValue for every argument, NaN and infinities included.
 double fastEscapeValue(double a0, double b0, double cX, double cY, int64_t maxIter);
