@@ -44,6 +44,7 @@ std::vector<uint8_t> ringPoints(int64_t n, int64_t m, int64_t a, int64_t b) {
 }
 
 void writeTestImage(int64_t n, int64_t a, int64_t b) {
+  // The path users' scripts look for: keep it byte for byte.
   platform::writeBinaryFile("test/TEST.png", [&] {
     // Cell (x, y) of the square grid is pixel column x, row y. The size
     // check comes before the flags, so a bad size fails before any work.

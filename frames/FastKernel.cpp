@@ -6,7 +6,6 @@
 #include <limits>
 #include <vector>
 
-#include "frames/Processing.h"
 #include <quenvar/platform/wrap.h>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -66,7 +65,7 @@ inline double powSquare(double a) {
   } else if (std::fabs(a) < kZeroSquareBelow || std::isinf(a)) {
     return p;  // +0 and +infinity, exactly as pow gives them
   }
-  return std::pow(a, 2.0);
+  return pixelSquare(a);
 }
 
 // pow(a, 2.0) for a square that the vector test did not pass: the scalar test
@@ -80,12 +79,7 @@ double powSquareRare(double a) {
 
 // ------------------------------------------------------------------ stops
 
-double log2Constant() {
-  static const double L = std::log(2.0);  // computed once, safe on concurrent first use
-  return L;
-}
-
-// nearbyint(log(sqrt(s)) / log(2.0)) as a 64-bit integer. For a normal
+// stopExponent(s) (frames/Fractal.h), mostly without the logarithm. For a normal
 // positive s = m * 2^E the quotient is close to (E + log2 m) / 2, whose nearest
 // integer is (E + 1) >> 1, except when it lies near a half: E odd and m just
 // above 1, or E even and m just below 2. The computed quotient stays within
@@ -115,13 +109,11 @@ inline int64_t roundedHalfLog2(double s) {
     return std::numeric_limits<int64_t>::min();
   }
   // Next to a rounding boundary, or subnormal: the library decides.
-  return platform::roundToInt64(std::log(std::sqrt(s)) / log2Constant());
+  return stopExponent(s);
 }
 
-// The integer escape value n - k + 1 (wrapping) of a stop with s and n left.
-inline int64_t escapeInteger(double s, int64_t n) {
-  return platform::wrapAdd(platform::wrapSub(n, roundedHalfLog2(s)), 1);
-}
+// The integer escape value (escapeCount) of a stop with s and n left.
+inline int64_t escapeInteger(double s, int64_t n) { return escapeCount(n, roundedHalfLog2(s)); }
 
 // The two doubles around the exact square of a, when a * a = p is in the
 // range of the product test: pow returns one of them (it is off by far less
@@ -188,8 +180,8 @@ inline Stop iterate(double a, double b, double cX, double cY, int64_t n) {
     const double s = pa + pb;
     if (s >= 4.0 || n <= 1) return {s, n};
     if (std::isnan(s)) return {s, 1};
-    const double na = (pa - pb) + cX;
-    const double nb = (a + a) * b + cY;
+    const double na = stepReal(pa, pb, cX);
+    const double nb = stepImag(a, b, cY);
     a = na;
     b = nb;
     n = n - 1;
@@ -358,7 +350,9 @@ QUENVAR_AVX512 void avx512Stops(PieceBuffers& piece, int64_t count, double cXs, 
     __mmask8 stop = _mm512_mask_cmp_pd_mask(active, S, four, _CMP_GE_OQ);
     stop |= _mm512_mask_cmp_pd_mask(active, S, S, _CMP_UNORD_Q);
     stop |= _mm512_mask_cmple_epi64_mask(active, N, one);
-    // One step for every lane; the lanes that stopped are replaced below.
+    // One step for every lane (stepReal and stepImag, lane by lane; the
+    // frame tests hold the lanes to them); the lanes that stopped are
+    // replaced below.
     __m512d nextA = _mm512_add_pd(_mm512_sub_pd(P, Q), cX);
     __m512d nextB = _mm512_add_pd(_mm512_mul_pd(_mm512_add_pd(A, A), B), cY);
     __m512i nextN = _mm512_sub_epi64(N, one);
@@ -517,6 +511,7 @@ QUENVAR_AVX2 void avx2Stops(PieceBuffers& piece, int64_t count, double cXs, doub
         _mm256_or_pd(_mm256_cmp_pd(S, four, _CMP_GE_OQ), _mm256_cmp_pd(S, S, _CMP_UNORD_Q)),
         _mm256_castsi256_pd(_mm256_xor_si256(_mm256_cmpgt_epi64(N, one), _mm256_set1_epi64x(-1))));
     const unsigned stop = active & static_cast<unsigned>(_mm256_movemask_pd(stopV));
+    // stepReal and stepImag, lane by lane (the frame tests hold the lanes to them).
     const __m256d nextA = _mm256_add_pd(_mm256_sub_pd(P, Q), cX);
     const __m256d nextB = _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(A, A), B), cY);
     __m256i nextN = _mm256_sub_epi64(N, one);
@@ -650,7 +645,7 @@ const char* kernelPathName(KernelPath path) {
 FrameKernel::FrameKernel(const Julia& j, KernelPath path)
     : j_(j),
       path_(kernelPathSupported(path) ? path : KernelPath::Scalar),
-      hue_(static_cast<double>(platform::floorMod(j.frame, 360))) {
+      hue_(frameHue(j.frame)) {
   if (j.maxIter <= kMaxCachedBudget && j.maxIter >= -kMaxCachedBudget) {
     const int64_t lowestN = j.maxIter < 1 ? j.maxIter : 1;
     cacheLow_ = lowestN - kCacheMargin;
@@ -658,17 +653,14 @@ FrameKernel::FrameKernel(const Julia& j, KernelPath path)
     cache_ = std::make_unique<std::atomic<uint32_t>[]>(static_cast<size_t>(2 * cacheSize_));
   }
   if (j.width > 0 && j.height > 0 && j.width <= kMaxTabledSide && j.height <= kMaxTabledSide) {
-    // The same operations as juliaPixel, once per column and once per row.
-    const double W = static_cast<double>(j.width);
-    const double H = static_cast<double>(j.height);
+    // The start point as juliaPixel forms it, once per column and once per row.
     columnA_.resize(static_cast<size_t>(j.width));
     rowB_.resize(static_cast<size_t>(j.height));
     for (int64_t x = 0; x < j.width; ++x) {
-      columnA_[static_cast<size_t>(x)] =
-          ((static_cast<double>(x) - W / 2.0) * 1.5) / ((j.zoom * 0.5) * W);
+      columnA_[static_cast<size_t>(x)] = startReal(x, j.width, j.zoom);
     }
     for (int64_t y = 0; y < j.height; ++y) {
-      rowB_[static_cast<size_t>(y)] = (static_cast<double>(y) - H / 2.0) / ((j.zoom * 0.5) * H);
+      rowB_[static_cast<size_t>(y)] = startImag(y, j.height, j.zoom);
     }
   }
 }
@@ -681,11 +673,11 @@ platform::RgbPixel FrameKernel::colourOf(int64_t w) const {
     std::atomic<uint32_t>& entry = cache_[index];
     const uint32_t c = entry.load(std::memory_order_relaxed);
     if ((c & kFilled) != 0) return unpack(c);
-    const platform::RgbPixel p = hsvToRgb(hue_, j_.sat, std::fabs(std::sin(platform::toDouble(w))));
+    const platform::RgbPixel p = escapeColour(hue_, j_.sat, platform::toDouble(w));
     entry.store(pack(p), std::memory_order_relaxed);
     return p;
   }
-  return hsvToRgb(hue_, j_.sat, std::fabs(std::sin(platform::toDouble(w))));
+  return escapeColour(hue_, j_.sat, platform::toDouble(w));
 }
 
 void FrameKernel::startPoints(int64_t firstSlot, int64_t endSlot, double* a0, double* b0) const {
@@ -704,11 +696,9 @@ void FrameKernel::startPoints(int64_t firstSlot, int64_t endSlot, double* a0, do
     }
     return;
   }
-  const double W = static_cast<double>(j_.width);
-  const double H = static_cast<double>(j_.height);
   for (int64_t k = 0; k < endSlot - firstSlot; ++k) {
-    a0[k] = ((static_cast<double>(x) - W / 2.0) * 1.5) / ((j_.zoom * 0.5) * W);
-    b0[k] = (static_cast<double>(y) - H / 2.0) / ((j_.zoom * 0.5) * H);
+    a0[k] = startReal(x, j_.width, j_.zoom);
+    b0[k] = startImag(y, height, j_.zoom);
     if (++y == height) {
       y = 0;
       ++x;
@@ -746,28 +736,21 @@ void FrameKernel::rowPixels(int64_t y, int64_t firstColumn, int64_t endColumn,
   if (firstColumn >= endColumn) return;
   thread_local PieceBuffers buffers;
   const StopsFn stops = stopsFor(path_);
-  const double W = static_cast<double>(j_.width);
-  const double H = static_cast<double>(j_.height);
   // The same start points as startPoints gives, taken along the row.
-  const double b0 = rowB_.empty() ? (static_cast<double>(y) - H / 2.0) / ((j_.zoom * 0.5) * H)
-                                  : rowB_[static_cast<size_t>(y)];
+  const double b0 =
+      rowB_.empty() ? startImag(y, j_.height, j_.zoom) : rowB_[static_cast<size_t>(y)];
   for (int64_t begin = firstColumn; begin < endColumn; begin += kPiece) {
     const int64_t count = std::min(kPiece, endColumn - begin);
     buffers.reserve(static_cast<size_t>(count));
     for (int64_t k = 0; k < count; ++k) {
       const int64_t x = begin + k;
-      buffers.a0[k] = columnA_.empty()
-                          ? ((static_cast<double>(x) - W / 2.0) * 1.5) / ((j_.zoom * 0.5) * W)
-                          : columnA_[static_cast<size_t>(x)];
+      buffers.a0[k] = columnA_.empty() ? startReal(x, j_.width, j_.zoom)
+                                       : columnA_[static_cast<size_t>(x)];
       buffers.b0[k] = b0;
     }
     stops(buffers, count, j_.cX, j_.cY, j_.maxIter);
     colourPiece(buffers.s.data(), buffers.n.data(), count, out + (begin - firstColumn));
   }
-}
-
-void fastFramePixels(const Julia& j, int64_t firstSlot, int64_t endSlot, platform::RgbPixel* out) {
-  FrameKernel(j).pixels(firstSlot, endSlot, out);
 }
 
 }  // namespace quenvar::frames

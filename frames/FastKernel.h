@@ -14,6 +14,12 @@
 // its budget is cut to the steps that still matter. The iteration runs in
 // vector lanes (AVX-512 or AVX2, chosen at run time) with a portable scalar
 // path beside them.
+//
+// What it shares with the plain kernel -- the start point, the step of the
+// iteration, log 2, the stop exponent, the escape count and the colour of an
+// escape value -- it takes from the formulas in frames/Fractal.h rather than
+// writing them again; only the vector lanes spell the step out, and the frame
+// tests compare every lane path with pixelAt.
 #pragma once
 
 #include <atomic>
@@ -26,15 +32,18 @@
 
 namespace quenvar::frames {
 
+// fastEscapeValue, fastSquare and fastStopExponent are not called by the
+// programme: they expose the kernel's scalar pieces to the tests, which hold
+// each to its plain form.
+
 // Equal to escapeValue for every argument, NaN and infinities included.
 double fastEscapeValue(double a0, double b0, double cX, double cY, int64_t maxIter);
 
 // The building blocks, each equal to the library form it replaces:
-// pow(a, 2.0), bit for bit (the library is called only where the product
+// pixelSquare(a), bit for bit (the library is called only where the product
 // a * a cannot be shown to be its result) ...
 double fastSquare(double a);
-// ... and the rounded log2 |z| at a stop, nearbyint(log(sqrt(s)) / log(2.0))
-// as an integer, INT64_MIN where that is NaN or infinite.
+// ... and stopExponent(s), mostly from the exponent of s alone.
 int64_t fastStopExponent(double s);
 
 // The instruction sets the frame kernel can run on.
@@ -67,17 +76,15 @@ class FrameKernel {
   // 0 <= y < height and 0 <= firstColumn <= endColumn <= width.
   void rowPixels(int64_t y, int64_t firstColumn, int64_t endColumn, platform::RgbPixel* out) const;
 
-  // The colour of integer escape value w: hsvToRgb(hue, sat, |sin(double(w))|),
-  // cached for the values a frame can produce.
+  // The colour of integer escape value w, escapeColour of the frame's hue and
+  // saturation and double(w), cached for the values a frame can produce.
   platform::RgbPixel colourOf(int64_t w) const;
 
-  const Julia& julia() const { return j_; }
-
+ private:
   // The start points (a0, b0) of slots [firstSlot, endSlot), as juliaPixel
   // forms them.
   void startPoints(int64_t firstSlot, int64_t endSlot, double* a0, double* b0) const;
 
- private:
   // The colours of count stops (s, n) of a piece.
   void colourPiece(const double* s, const int64_t* n, int64_t count, platform::RgbPixel* out) const;
 
@@ -95,8 +102,5 @@ class FrameKernel {
   int64_t cacheSize_ = 0;
   std::unique_ptr<std::atomic<uint32_t>[]> cache_;
 };
-
-// One-off form of FrameKernel::pixels for the best path.
-void fastFramePixels(const Julia& j, int64_t firstSlot, int64_t endSlot, platform::RgbPixel* out);
 
 }  // namespace quenvar::frames

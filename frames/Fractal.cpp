@@ -1,16 +1,14 @@
 #include "frames/Fractal.h"
 
-#include <cmath>
-
-#include "frames/Processing.h"
 #include <quenvar/platform/numtext.h>
-#include <quenvar/platform/wrap.h>
 
 namespace quenvar::frames {
 
 std::string showJulia(const Julia& j, int precedence) {
   using platform::formatDouble;
   using platform::formatInt;
+  // The record's text form, fixed to the letter: the labels are the field
+  // names as declared.
   return platform::showRecord("Julia",
                               {{"height", formatInt(j.height)},
                                {"width", formatInt(j.width)},
@@ -81,38 +79,28 @@ const Julia& maxJulia(const Julia& a, const Julia& b) { return b < a ? a : b; }
 const Julia& minJulia(const Julia& a, const Julia& b) { return b < a ? b : a; }
 
 double escapeValue(double a0, double b0, double cX, double cY, int64_t maxIter) {
-  // Initialised once, thread-safe on concurrent first use.
-  static const double L = std::log(2.0);
   double a = a0;
   double b = b0;
   int64_t n = maxIter;
   double s;
   for (;;) {
-    // The library's pow, never a * a: the two differ in the last bit.
-    const double pa = std::pow(a, 2.0);
-    const double pb = std::pow(b, 2.0);
+    const double pa = pixelSquare(a);
+    const double pb = pixelSquare(b);
     s = pa + pb;
     if (s >= 4.0 || n <= 1) break;
-    const double na = (pa - pb) + cX;
-    const double nb = (a + a) * b + cY;
+    const double na = stepReal(pa, pb, cX);
+    const double nb = stepImag(a, b, cY);
     a = na;
     b = nb;
     n = n - 1;
   }
-  const double q = std::log(std::sqrt(s)) / L;
-  const int64_t k = platform::roundToInt64(q);  // INT64_MIN for NaN or infinite q
-  return platform::toDouble(platform::wrapAdd(platform::wrapSub(n, k), 1));
+  return platform::toDouble(escapeCount(n, stopExponent(s)));
 }
 
 platform::RgbPixel juliaPixel(int64_t height, int64_t width, double zoom, double cX, double cY,
                               int64_t maxIter, int64_t frame, double sat, int64_t x, int64_t y) {
-  const double hue = static_cast<double>(platform::floorMod(frame, 360));
-  const double W = static_cast<double>(width);
-  const double H = static_cast<double>(height);
-  const double a0 = ((static_cast<double>(x) - W / 2.0) * 1.5) / ((zoom * 0.5) * W);
-  const double b0 = (static_cast<double>(y) - H / 2.0) / ((zoom * 0.5) * H);
-  const double v = escapeValue(a0, b0, cX, cY, maxIter);
-  return hsvToRgb(hue, sat, std::fabs(std::sin(v)));
+  const double v = escapeValue(startReal(x, width, zoom), startImag(y, height, zoom), cX, cY, maxIter);
+  return escapeColour(frameHue(frame), sat, v);
 }
 
 platform::RgbPixel pixelAt(const Julia& j, int64_t x, int64_t y) {

@@ -10,7 +10,8 @@ namespace quenvar::frames {
 // The result's channels are red, green, blue.
 platform::RgbPixel hsvToRgb(double h, double s, double v);
 
-// The same channels as an RgbPixel.
+// The same channels as an RgbPixel. Not called by the programme; kept as an
+// operation of the module, used by tests.
 platform::RgbPixel hsvPixel(double h, double s, double v);
 
 }  // namespace quenvar::frames

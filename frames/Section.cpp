@@ -150,6 +150,7 @@ Julia juliaOfOptions(const Options& o) {
 
 // ---------------------------------------------------------------- one frame
 
+// The frame files' names, which users' scripts look for: keep them byte for byte.
 std::string formatFrameName(int64_t frame) {
   return "out/frame" + platform::formatPadded(frame, 5) + ".png";
 }
@@ -306,6 +307,8 @@ void renderFrameWith(const Julia& j, int64_t frame, int64_t burstStep, bool burs
   // here stops the programme rather than rendering on without its output.
   if (!burstActive) return;
   errno = 0;
+  // "yes" and the "hPutStr" label are part of the program's output, which
+  // users' scripts match: keep them byte for byte.
   if (std::fputs("yes\n", stdout) == EOF) {
     const int err = errno != 0 ? errno : EIO;
     throw platform::Error(platform::ioErrorText("<stdout>", "hPutStr", err));

@@ -13,6 +13,10 @@
 
 namespace quenvar::platform {
 
+// The kinds, the layout of ioErrorText and the operation labels
+// ("openBinaryFile", "hPutBuf", "hClose" below; "hPutStr" and "hFlush" for
+// standard output) are part of the programs' error lines, which users'
+// scripts match: keep them byte for byte.
 std::string ioErrorKind(int errnum) {
   switch (errnum) {
     case ENOENT:

@@ -40,6 +40,8 @@ void setResolver(Resolver resolver) {
 
 void* command(const char* name) {
   void* address = commands().resolver(name);
+  // Part of the program's error line, which users' scripts match: keep it
+  // byte for byte.
   if (address == nullptr) throw UserError(std::string("unknown OpenGL command ") + name);
   return address;
 }
@@ -111,9 +113,6 @@ void texCoord2d(double s, double t) {
 }
 void vertex2d(double x, double y) {
   QUENVAR_GL_CALL(void (*)(double, double), "glVertex2d", x, y);
-}
-void color4f(float red, float green, float blue, float alpha) {
-  QUENVAR_GL_CALL(void (*)(float, float, float, float), "glColor4f", red, green, blue, alpha);
 }
 void flush() {
   QUENVAR_GL_CALL(void (*)(), "glFlush");

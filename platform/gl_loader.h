@@ -66,7 +66,6 @@ void begin(unsigned mode);
 void end();
 void texCoord2d(double s, double t);
 void vertex2d(double x, double y);
-void color4f(float red, float green, float blue, float alpha);
 void flush();
 
 }  // namespace quenvar::platform::gl

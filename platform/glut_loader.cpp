@@ -27,6 +27,8 @@ Library& library() {
 }  // namespace
 
 const std::vector<std::string>& defaultLibraryNames() {
+  // The names and their order are fixed: a system with only one of them must
+  // find it.
   static const std::vector<std::string> names{"libglut.so", "libglut.so.3"};
   return names;
 }
@@ -49,6 +51,8 @@ void* entry(const char* name) {
     }
   }
   void* address = lib.handle != nullptr ? dlsym(lib.handle, name) : nullptr;
+  // Part of the program's error line, which users' scripts match: keep it
+  // byte for byte.
   if (address == nullptr) throw UserError(std::string("unknown GLUT entry ") + name);
   return address;
 }

@@ -15,7 +15,6 @@ inline constexpr unsigned kRgba = 0x0000;
 inline constexpr unsigned kDouble = 0x0002;
 
 inline constexpr int kLeftButton = 0;
-inline constexpr int kMiddleButton = 1;
 inline constexpr int kRightButton = 2;
 inline constexpr int kWheelUp = 3;  // freeglut reports the wheel as buttons 3 and 4
 inline constexpr int kWheelDown = 4;
@@ -36,7 +35,6 @@ inline constexpr int kKeyHome = 106;
 inline constexpr int kKeyEnd = 107;
 
 inline constexpr unsigned kActionOnWindowClose = 0x01F9;
-inline constexpr int kActionExit = 0;
 inline constexpr int kActionMainLoopReturns = 1;
 
 // The library names tried in order: "libglut.so", "libglut.so.3".

@@ -10,6 +10,8 @@ namespace quenvar::platform {
 
 int64_t imageByteCount(int64_t width, int64_t height) {
   int64_t count = wrapMul(width, wrapMul(height, 3));
+  // "negative length " and the count are part of the error line, which users'
+  // scripts match: keep them byte for byte.
   if (count < 0) throw Error("generatePixelImage: negative length " + formatInt(count));
   // A count that wrapped around to a non-negative value, or two negative
   // dimensions, would describe a buffer that no row can fill correctly.

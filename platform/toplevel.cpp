@@ -39,6 +39,7 @@ void flushStdout() {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     int err = errno != 0 ? errno : EIO;
     std::clearerr(stdout);
+    // Part of the error line, which users' scripts match: keep it byte for byte.
     throw Error(ioErrorText("<stdout>", "hFlush", err));
   }
 }
@@ -98,6 +99,8 @@ int runMain(int argc, char** argv, const std::function<void()>& body) {
     } catch (const Error&) {
       // The original error is the one worth reporting.
     }
+    // "<program>: <text>" and the newline: the error line users' scripts
+    // match; keep it byte for byte.
     std::fprintf(stderr, "%s: %s\n", name.c_str(), text.c_str());
     std::fflush(stderr);
     return 1;
@@ -117,6 +120,7 @@ int runMain(int argc, char** argv, const std::function<void()>& body) {
     flushStdout();
     return 0;
   } catch (const UserError& e) {
+    // Part of the error line, which users' scripts match: keep it byte for byte.
     return fail(std::string("user error (") + e.what() + ")");
   } catch (const std::bad_alloc&) {
     return fail("out of memory");

@@ -86,6 +86,8 @@ const int* hexDigitValue(char32_t ch) {
 
 }  // namespace
 
+// The name is the picture's file name and window title, which users'
+// scripts match: keep its parts and separators byte for byte.
 std::string numName(const Complex<double>& c, const std::string& count, const Triple<double>& range,
                     const std::string& coloringName) {
   return "Num_" + coloringName + "_" + formatComplex(c) + "_" + count + "_" + formatTriple(range);
@@ -96,6 +98,8 @@ std::string numName(const Complex<double>& c, const std::string& count, const Tr
 RgbPixel hexStrToPix(std::string_view text) {
   std::vector<char32_t> chars = detail::decodeUtf8(text);
   if (chars.size() != 7 || chars[0] != U'#') {
+    // Both failure texts are part of the program's output, which users'
+    // scripts match: keep them byte for byte.
     throw platform::Error(QUENVAR_MODULE_PATH
                           ":(17,1)-(20,94): Non-exhaustive patterns in function hexStrToPix");
   }
@@ -121,6 +125,8 @@ const std::vector<RgbPixel>& myColors() {
   return colors;
 }
 
+// formatComplex and formatTriple are parts of the file names, which users'
+// scripts match: keep them byte for byte.
 std::string formatComplex(const Complex<double>& c) {
   return platform::formatDoubleParen(c.re) + " :+ " + platform::formatDoubleParen(c.im);
 }
@@ -132,6 +138,7 @@ std::string formatTriple(const Triple<double>& t) {
 
 StepsFractal getJulStepsFractal(const Complex<double>& c, double radius, const Triple<double>& range,
                                 StepsFractal::Coloring coloring, const std::string& coloringName) {
+  // Spelled as numName spells it: the file name users' scripts match.
   std::string name = "Steps_" + coloringName + "_" + formatComplex(c) + "_" +
                      platform::formatDouble(radius) + "_" + formatTriple(range);
   return StepsFractal(
@@ -166,6 +173,9 @@ mpz_class presetCount() { return mpz_class(6); }
 
 }  // namespace
 
+// The colouring names below ("redLinear 2", "redLinear 10", "myColors
+// coloring") are parts of the file names, which users' scripts match: keep
+// them byte for byte.
 const NumFractal& julNum1Red() {
   static const NumFractal f = getJulNumFractal(c1, presetCount(), range, redLinear2, "redLinear 2");
   return f;

@@ -135,6 +135,7 @@ RgbPixel getRedLinColoring(T m, std::type_identity_t<T> v) {
 template <class V>
 RgbPixel getColorListColoring(const std::vector<RgbPixel>& colours, const V& v) {
   int64_t len = static_cast<int64_t>(colours.size());
+  // Part of the program's output, which users' scripts match: keep it byte for byte.
   if (len == 0) throw platform::Error("divide by zero");
   int64_t i = platform::floorMod(detail::toWrappedInt64(v), len);
   return colours[static_cast<size_t>(i)];
@@ -274,6 +275,7 @@ RgbImage imageFromFractal(const Fractal<A, B>& f) {
 // is rendered and closed also when rendering or writing fails.
 template <class A, class B>
 void savePngFractal(const Fractal<A, B>& f) {
+  // The path users' scripts look for: keep it byte for byte.
   const std::string path = "images/" + f.name() + ".png";
   platform::writeBinaryFile(path, [&f] { return platform::encodeRgbPng(imageFromFractal(f)); });
 }

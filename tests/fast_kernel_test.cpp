@@ -23,6 +23,8 @@
 #include <quenvar/platform/parallel.h>
 #include <quenvar/platform/wrap.h>
 
+#include "product_squares.h"
+
 using namespace quenvar;  // for platform:: and frames::
 
 namespace {
@@ -125,24 +127,6 @@ TEST(FastKernelFrames, EqualToPixelAtOnWholeFramesOfTheProgramme) {
   }
 }
 
-// The escape value with every square taken as a * a: what a kernel that
-// trusted the product everywhere would give.
-double escapeByProducts(double a, double b, double cX, double cY, int64_t n) {
-  double s;
-  for (;;) {
-    const double pa = a * a;
-    const double pb = b * b;
-    s = pa + pb;
-    if (s >= 4.0 || n <= 1) break;
-    const double na = (pa - pb) + cX;
-    b = (a + a) * b + cY;
-    a = na;
-    n = n - 1;
-  }
-  const int64_t k = platform::roundToInt64(std::log(std::sqrt(s)) / std::log(2.0));
-  return static_cast<double>(platform::wrapAdd(platform::wrapSub(n, k), 1));
-}
-
 TEST(FastKernelFrames, PixelsThatTheLastBitOfASquareDecides) {
   // One-pixel frames whose start point has a square where pow and the product
   // differ, with c placed so that the next point's s straddles 4.0 by that
@@ -156,10 +140,10 @@ TEST(FastKernelFrames, PixelsThatTheLastBitOfASquareDecides) {
       {1, 1, 0x1.18c950a9ea331p+0, 0x1.499e65f1faf78p-3, -0x1.c996b897c593fp-1, 3, 0, 1.0},
   };
   for (const Julia& j : cases) {
-    const double a0 = ((0.0 - 1.0 / 2.0) * 1.5) / ((j.zoom * 0.5) * 1.0);
-    const double b0 = (0.0 - 1.0 / 2.0) / ((j.zoom * 0.5) * 1.0);
+    const double a0 = frames::startReal(0, j.width, j.zoom);
+    const double b0 = frames::startImag(0, j.height, j.zoom);
     const double literal = frames::escapeValue(a0, b0, j.cX, j.cY, j.maxIter);
-    ASSERT_NE(literal, escapeByProducts(a0, b0, j.cX, j.cY, j.maxIter));  // the premise
+    ASSERT_NE(literal, testutil::escapeValueByProducts(a0, b0, j.cX, j.cY, j.maxIter));  // the premise
     EXPECT_EQ(frames::fastEscapeValue(a0, b0, j.cX, j.cY, j.maxIter), literal);
     for (KernelPath path : supportedPaths()) {
       RgbPixel p;
@@ -222,16 +206,14 @@ TEST(FastKernelFrames, ChunksAnywhereInTheFrame) {
 TEST(FastKernelFrames, ColourOfEveryIntegerEscapeValue) {
   const Julia j{720, 1280, 0.5, 0.1, 0.2, 466, 5000, 3.0 / 7.0};
   const FrameKernel kernel(j);
-  const double hue = static_cast<double>(platform::floorMod(j.frame, 360));
+  const double hue = frames::frameHue(j.frame);
   const std::vector<int64_t> ws = {-2000, -600, -1, 0, 1, 2, 465, 466, 1066, 1067, 5000,
                                    std::numeric_limits<int64_t>::min(),
                                    std::numeric_limits<int64_t>::min() + 467,
                                    std::numeric_limits<int64_t>::max()};
   for (int pass = 0; pass < 2; ++pass) {  // the second pass reads the cache
     for (int64_t w : ws) {
-      EXPECT_EQ(kernel.colourOf(w),
-                frames::hsvToRgb(hue, j.sat, std::fabs(std::sin(static_cast<double>(w)))))
-          << w;
+      EXPECT_EQ(kernel.colourOf(w), frames::escapeColour(hue, j.sat, static_cast<double>(w))) << w;
     }
   }
 }
@@ -338,23 +320,19 @@ TEST(FastSquare, RandomValuesOfEveryMagnitude) {
 
 // ------------------------------------------------------------------ stops
 
-int64_t literalStopExponent(double s) {
-  return platform::roundToInt64(std::log(std::sqrt(s)) / std::log(2.0));
-}
-
 TEST(FastStopExponent, NearOddAndEvenPowersOfTwo) {
   for (int e = -1074; e <= 1023; ++e) {
     const double p = std::ldexp(1.0, e);
     for (double s : {p, std::nextafter(p, 0.0), std::nextafter(p, kInf), p * (1 + 0x1p-40),
                      p * (1 + 0x1p-32), p * (1 + 0x1p-31), p * (1 - 0x1p-33), p * (1 - 0x1p-32),
                      p * (1 - 0x1p-41), p * 1.5, p * std::sqrt(2.0)}) {
-      ASSERT_EQ(frames::fastStopExponent(s), literalStopExponent(s)) << std::hexfloat << s;
+      ASSERT_EQ(frames::fastStopExponent(s), frames::stopExponent(s)) << std::hexfloat << s;
     }
     for (uint64_t m = 0; m < 64; ++m) {
       const double up = std::bit_cast<double>(bits(p) + m * 977);
       const double down = std::bit_cast<double>(bits(p) - m * 977);
-      ASSERT_EQ(frames::fastStopExponent(up), literalStopExponent(up)) << std::hexfloat << up;
-      ASSERT_EQ(frames::fastStopExponent(down), literalStopExponent(down)) << std::hexfloat << down;
+      ASSERT_EQ(frames::fastStopExponent(up), frames::stopExponent(up)) << std::hexfloat << up;
+      ASSERT_EQ(frames::fastStopExponent(down), frames::stopExponent(down)) << std::hexfloat << down;
     }
   }
 }
@@ -367,7 +345,7 @@ TEST(FastStopExponent, ZeroInfinityNaNAndNegative) {
   EXPECT_EQ(frames::fastStopExponent(kNaN), kMin);
   EXPECT_EQ(frames::fastStopExponent(-1.0), kMin);
   EXPECT_EQ(frames::fastStopExponent(4.0), 1);
-  EXPECT_EQ(frames::fastStopExponent(2.0), literalStopExponent(2.0));
+  EXPECT_EQ(frames::fastStopExponent(2.0), frames::stopExponent(2.0));
   EXPECT_EQ(frames::fastStopExponent(std::numeric_limits<double>::max()), 512);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frames/Processing.h"
+#include "product_squares.h"
 
 using namespace quenvar;  // for platform:: and frames::
 
@@ -146,6 +147,73 @@ TEST(JuliaOrdering, NanComparesGreaterButRelationsFollowLessThan) {
   EXPECT_TRUE(c < d);
 }
 
+// ---- the formulas both frame kernels share ---------------------------------
+
+TEST(PixelFormulas, StartPoint) {
+  // Column and row of a frame mapped to the plane; the halves of odd sizes
+  // are floating-point halves, zoom 0 gives infinities and a NaN centre.
+  const struct {
+    int64_t index, size;
+    double zoom, real, imag;
+  } cases[] = {
+      {0, 1280, 1.0, -1.5, -1.0},
+      {640, 1280, 1.0, 0.0, 0.0},
+      {960, 1280, 1.0, 0.75, 0.5},
+      {0, 1280, 2.0, -0.75, -0.5},
+      {2, 5, 1.0, -0.3, -0.2},
+      {1, 3, 1.0, -0.5, -1.0 / 3.0},
+      {0, 1, 1.0, -1.5, -1.0},
+      {0, 1280, 0.0, -kInf, -kInf},
+      {640, 1280, 0.0, kNaN, kNaN},
+      {641, 1280, 0.0, kInf, kInf},
+  };
+  for (const auto& c : cases) {
+    const double real = frames::startReal(c.index, c.size, c.zoom);
+    const double imag = frames::startImag(c.index, c.size, c.zoom);
+    if (std::isnan(c.real)) {
+      EXPECT_TRUE(std::isnan(real) && std::isnan(imag)) << c.index << " of " << c.size;
+      continue;
+    }
+    EXPECT_EQ(real, c.real) << c.index << " of " << c.size << " zoom " << c.zoom;
+    EXPECT_EQ(imag, c.imag) << c.index << " of " << c.size << " zoom " << c.zoom;
+    // A negative zoom negates the point exactly.
+    EXPECT_EQ(frames::startReal(c.index, c.size, -c.zoom), -real);
+    EXPECT_EQ(frames::startImag(c.index, c.size, -c.zoom), -imag);
+  }
+}
+
+TEST(PixelFormulas, StopExponentAndEscapeCount) {
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  EXPECT_EQ(frames::logOfTwo(), 0.6931471805599453);
+  const struct {
+    double s;
+    int64_t k;
+  } stops[] = {{4.0, 1},   {16.0, 2},  {1.0, 0},  {0.25, -1},
+               {std::numeric_limits<double>::max(), 512},
+               {std::numeric_limits<double>::denorm_min(), -537},
+               {0.0, kMin}, {-0.0, kMin}, {kInf, kMin}, {kNaN, kMin}, {-1.0, kMin}};
+  for (const auto& c : stops) EXPECT_EQ(frames::stopExponent(c.s), c.k) << c.s;
+  // n - k + 1 wraps: a point that never escapes and ends at s = 0 gets the
+  // integer next to 2 - 2^63.
+  EXPECT_EQ(frames::escapeCount(10, 1), 10);
+  EXPECT_EQ(frames::escapeCount(1, kMin), kMin + 2);
+  EXPECT_EQ(frames::escapeCount(-1, kMin), kMin);
+}
+
+TEST(PixelFormulas, EscapeColourClearsTheSignOfTheSine) {
+  // sin(-1) and sin(4) are negative: without the absolute value the
+  // brightness would be negative and the channels would wrap.
+  for (double v : {1.0, -1.0, 4.0, 109.0, kMin64, 0.0}) {
+    for (double hue : {0.0, 42.0, 359.0}) {
+      const RgbPixel want = frames::hsvToRgb(hue, 0.8, std::fabs(std::sin(v)));
+      EXPECT_EQ(frames::escapeColour(hue, 0.8, v), want) << v << " hue " << hue;
+    }
+  }
+  EXPECT_EQ(frames::escapeColour(0.0, 1.0, -1.0), frames::escapeColour(0.0, 1.0, 1.0));
+  EXPECT_EQ(frames::escapeColour(0.0, 0.0, 0.0), (RgbPixel{0, 0, 0}));
+  EXPECT_EQ(frames::escapeColour(0.0, 0.0, kMin64), (RgbPixel{255, 255, 255}));
+}
+
 // ---- escape value ----------------------------------------------------------
 
 struct EscapeCase {
@@ -191,26 +259,11 @@ TEST(EscapeValue, NegatedStartPointGivesTheSameValue) {
   }
 }
 
-// The same iteration with every square as a rounded product a * a, to show
-// that the fixtures below tell the two apart.
-double escapeValueByProducts(double a, double b, double cX, double cY, int64_t n) {
-  double s;
-  for (;;) {
-    const double pa = a * a, pb = b * b;
-    s = pa + pb;
-    if (s >= 4.0 || n <= 1) break;
-    const double na = (pa - pb) + cX;
-    b = (a + a) * b + cY;
-    a = na;
-    n = n - 1;
-  }
-  return static_cast<double>(n - static_cast<int64_t>(std::nearbyint(std::log(std::sqrt(s)) / std::log(2.0))) + 1);
-}
-
 TEST(EscapeValue, SquaresArePowNotProducts) {
   // A start point whose square differs between pow and the product.
   volatile double a0 = -0x1.3d8750fa05437p+1;
   ASSERT_EQ(std::pow(a0, 2.0), 0x1.89d86611b257dp+2);
+  EXPECT_EQ(frames::pixelSquare(a0), 0x1.89d86611b257dp+2);
   ASSERT_EQ(a0 * a0, 0x1.89d86611b257cp+2);
   EXPECT_EQ(escapeValue(a0, 0, 0, 0, 10), 10);  // escapes at once, k = 1
 
@@ -219,7 +272,7 @@ TEST(EscapeValue, SquaresArePowNotProducts) {
   // two iterations.
   const double a = -0x1.4666666666666p-4, b = -0x1.2222222222222p-3;
   EXPECT_EQ(escapeValue(a, b, -0.8, 0.156, 500), 109);
-  EXPECT_EQ(escapeValueByProducts(a, b, -0.8, 0.156, 500), 111);
+  EXPECT_EQ(testutil::escapeValueByProducts(a, b, -0.8, 0.156, 500), 111);
   EXPECT_EQ(juliaPixel(720, 1280, 1.0, -0.8, 0.156, 500, 0, 1.0, 606, 309),
             frames::hsvToRgb(0, 1.0, std::fabs(std::sin(109.0))));
   EXPECT_NE(frames::hsvToRgb(0, 1.0, std::fabs(std::sin(109.0))),
