@@ -367,15 +367,23 @@ TEST(OrderedChunks, ErrorsReachTheWaitAndTheRestIsSkipped) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     setThreadCount(threads);
     std::atomic<int> ran{0};
+    std::atomic<bool> reported{false};
+    const std::thread::id caller = std::this_thread::get_id();
     {
+      // Workers hold on to chunks after the failing one until the caller has
+      // its error, so the chunks nobody had claimed by then must be skipped.
       OrderedChunks work(1000, [&](int64_t k) {
         ran++;
         if (k == 10) throw Error("band failed");
+        while (k > 10 && std::this_thread::get_id() != caller && !reported) {
+          std::this_thread::yield();
+        }
       });
-      EXPECT_EQ(errorText([&] {
-                  for (int64_t k = 0; k < 1000; ++k) work.wait(k);
-                }),
-                "band failed");
+      const std::string first = errorText([&] {
+        for (int64_t k = 0; k < 1000; ++k) work.wait(k);
+      });
+      reported = true;
+      EXPECT_EQ(first, "band failed");
       EXPECT_EQ(errorText([&] { work.wait(999); }), "band failed");
     }
     EXPECT_LT(ran.load(), 1000);
