@@ -154,6 +154,31 @@ TEST(Image, BadSizesAreRefusedBeforeAnyPixel) {
   EXPECT_EQ(calls, 0);
 }
 
+// A zero dimension gives the empty image whatever the sign of the other;
+// only two negative dimensions, or a count that wrapped, are refused.
+TEST(Image, ZeroByAnyHeightIsTheEmptyImage) {
+  const int64_t min = std::numeric_limits<int64_t>::min();
+  const int64_t max = std::numeric_limits<int64_t>::max();
+  const std::vector<std::pair<int64_t, int64_t>> sizes = {
+      {0, -2}, {-2, 0}, {0, min}, {min, 0}, {0, max}, {max, 0}, {0, int64_t{1} << 62}};
+  for (auto [width, height] : sizes) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    EXPECT_EQ(imageByteCount(width, height), 0);
+    int calls = 0;
+    RgbImage image = generatePixelImage(width, height, [&](int64_t, int64_t) {
+      ++calls;
+      return RgbPixel{};
+    });
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(image.width, width);
+    EXPECT_EQ(image.height, height);
+    EXPECT_TRUE(image.data.empty());
+  }
+  // The encoder still refuses to write a picture without pixels.
+  EXPECT_EQ(errorText([] { encodeRgbPng(allocateImage(0, -2)); }),
+            "encodeRgbPng: bad image size 0 x -2");
+}
+
 TEST(Png, LayoutAndIndependentDecode) {
   TempDir dir;
   RgbImage image = generatePixelImage(17, 5, [](int64_t x, int64_t y) {
