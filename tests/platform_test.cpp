@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -254,6 +256,59 @@ TEST(WriteBinaryFile, TruncatesFirstAndClosesWhenProducingFails) {
   EXPECT_EQ(testutil::fileSize(path), 0);
   writeBinaryFile(path, [] { return std::vector<uint8_t>{'o', 'k'}; });
   EXPECT_EQ(testutil::fileSize(path), 2);
+}
+
+// ---------------------------------------------------------------- file modes
+
+// The process's file-creation mask for the lifetime of the object.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(old_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  mode_t old_;
+};
+
+std::string octal(mode_t m) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0%03o", static_cast<unsigned>(m));
+  return text;
+}
+
+// The permission bits of a file in octal, or "missing".
+std::string permissionBits(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return "missing";
+  return octal(st.st_mode & 07777);
+}
+
+TEST(WriteBinaryFile, CreatedFilesGet0666LessTheMask) {
+  TempDir dir;
+  const std::vector<std::pair<mode_t, mode_t>> cases = {
+      {0, 0666}, {022, 0644}, {027, 0640}, {0177, 0600}};
+  for (auto [mask, mode] : cases) {
+    SCOPED_TRACE("mask " + octal(mask));
+    std::string path = dir / ("f" + std::to_string(mask));
+    {
+      ScopedUmask scoped(mask);
+      writeBinaryFile(path, [] { return std::vector<uint8_t>{1, 2, 3}; });
+    }
+    EXPECT_EQ(permissionBits(path), octal(mode));
+    EXPECT_EQ(testutil::fileSize(path), 3);
+  }
+  // Truncating an existing file keeps its mode, whatever the mask.
+  std::string kept = dir / "kept";
+  testutil::writeFile(kept, "old");
+  ASSERT_EQ(::chmod(kept.c_str(), 0604), 0);
+  {
+    ScopedUmask scoped(0);
+    writeBinaryFile(kept, [] { return std::vector<uint8_t>{9}; });
+  }
+  EXPECT_EQ(permissionBits(kept), "0604");
+  EXPECT_EQ(testutil::fileSize(kept), 1);
 }
 
 TEST(WriteBinaryFile, WriteFailureIsReported) {
