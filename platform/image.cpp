@@ -13,11 +13,12 @@ int64_t imageByteCount(int64_t width, int64_t height) {
   // "negative length " and the count are part of the error line, which users'
   // scripts match: keep them byte for byte.
   if (count < 0) throw Error("generatePixelImage: negative length " + formatInt(count));
-  // A count that wrapped around to a non-negative value, or two negative
-  // dimensions, would describe a buffer that no row can fill correctly.
+  // A zero dimension makes the empty image whatever the other one is. Two
+  // negative dimensions, or a product that wrapped around to a non-negative
+  // value, would describe a buffer that no row fills.
   int64_t exact = 0;
-  if (width < 0 || height < 0 || __builtin_mul_overflow(height, int64_t{3}, &exact) ||
-      __builtin_mul_overflow(width, exact, &exact)) {
+  if ((width < 0 && height < 0) || __builtin_mul_overflow(width, height, &exact) ||
+      __builtin_mul_overflow(exact, int64_t{3}, &exact)) {
     throw Error("generatePixelImage: bad image size " + formatInt(width) + " x " +
                 formatInt(height));
   }

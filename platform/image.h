@@ -30,7 +30,8 @@ struct RgbImage {
 // The byte count width * (height * 3) of a picture, formed in wrapping 64-bit
 // arithmetic. Throws "negative length <count>" for a negative count, and a
 // "bad image size" error when the count is not the true size (both dimensions
-// negative, or a product that wrapped around).
+// negative, or a product that wrapped around). A zero dimension gives 0 even
+// when the other one is negative: the empty image.
 int64_t imageByteCount(int64_t width, int64_t height);
 
 // A fresh, zero-filled buffer of imageByteCount bytes.
@@ -41,6 +42,8 @@ RgbImage allocateImage(int64_t width, int64_t height);
 template <class PixelFn>
 RgbImage generatePixelImage(int64_t width, int64_t height, PixelFn&& pixel) {
   RgbImage image = allocateImage(width, height);
+  // No pixel at all: a zero width must not walk up to 2^63 empty rows.
+  if (image.data.empty()) return image;
   uint8_t* out = image.data.data();
   for (int64_t y = 0; y < height; ++y) {
     for (int64_t x = 0; x < width; ++x) {

@@ -51,24 +51,54 @@ double integerToDouble(const mpz_class& v) {
 
 namespace {
 
-// Characters of UTF-8 text: every byte that does not continue a multi-byte
-// sequence starts one.
+// Stands for a byte that begins no well-formed character; no code point.
+constexpr char32_t kNotACharacter = 0xFFFFFFFF;
+
+// The length of the well-formed UTF-8 character at the front of text, or 0.
+// Overlong forms, surrogates, values above U+10FFFF and cut-off sequences
+// are not characters: the second byte's range rules out the first three.
+size_t wellFormedLength(std::string_view text, char32_t& cp) {
+  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char b = byte(0);
+  if (b < 0x80) {
+    cp = b;
+    return 1;
+  }
+  size_t n = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3;
+    if (b == 0xE0) lo = 0xA0;  // below: overlong
+    if (b == 0xED) hi = 0x9F;  // above: surrogates
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4;
+    if (b == 0xF0) lo = 0x90;  // below: overlong
+    if (b == 0xF4) hi = 0x8F;  // above: beyond U+10FFFF
+  } else {
+    return 0;  // a continuation byte, C0, C1 or F5 to FF
+  }
+  if (text.size() < n || byte(1) < lo || byte(1) > hi) return 0;
+  char32_t v = b & (0x7F >> n);
+  for (size_t k = 1; k < n; ++k) {
+    if ((byte(k) & 0xC0) != 0x80) return 0;
+    v = (v << 6) | (byte(k) & 0x3F);
+  }
+  cp = v;
+  return n;
+}
+
+// Characters of UTF-8 text; a byte that begins no well-formed character is
+// one character of its own, so it can never pass for a digit nor hide from
+// the length rule.
 std::vector<char32_t> decodeUtf8(std::string_view text) {
   std::vector<char32_t> out;
-  size_t i = 0;
-  while (i < text.size()) {
-    unsigned char b = static_cast<unsigned char>(text[i]);
-    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-    char32_t cp = extra == 3 ? (b & 0x07) : extra == 2 ? (b & 0x0F) : extra == 1 ? (b & 0x1F) : b;
-    ++i;
-    for (int k = 0; k < extra && i < text.size(); ++k) {
-      unsigned char cb = static_cast<unsigned char>(text[i]);
-      if ((cb & 0xC0) != 0x80) break;
-      cp = (cp << 6) | (cb & 0x3F);
-      ++i;
-    }
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-    out.push_back(cp);
+  while (!text.empty()) {
+    char32_t cp = kNotACharacter;
+    size_t n = wellFormedLength(text, cp);
+    out.push_back(n == 0 ? kNotACharacter : cp);
+    text.remove_prefix(n == 0 ? 1 : n);
   }
   return out;
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -154,6 +156,31 @@ TEST(Image, BadSizesAreRefusedBeforeAnyPixel) {
   EXPECT_EQ(calls, 0);
 }
 
+// A zero dimension gives the empty image whatever the sign of the other;
+// only two negative dimensions, or a count that wrapped, are refused.
+TEST(Image, ZeroByAnyHeightIsTheEmptyImage) {
+  const int64_t min = std::numeric_limits<int64_t>::min();
+  const int64_t max = std::numeric_limits<int64_t>::max();
+  const std::vector<std::pair<int64_t, int64_t>> sizes = {
+      {0, -2}, {-2, 0}, {0, min}, {min, 0}, {0, max}, {max, 0}, {0, int64_t{1} << 62}};
+  for (auto [width, height] : sizes) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    EXPECT_EQ(imageByteCount(width, height), 0);
+    int calls = 0;
+    RgbImage image = generatePixelImage(width, height, [&](int64_t, int64_t) {
+      ++calls;
+      return RgbPixel{};
+    });
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(image.width, width);
+    EXPECT_EQ(image.height, height);
+    EXPECT_TRUE(image.data.empty());
+  }
+  // The encoder still refuses to write a picture without pixels.
+  EXPECT_EQ(errorText([] { encodeRgbPng(allocateImage(0, -2)); }),
+            "encodeRgbPng: bad image size 0 x -2");
+}
+
 TEST(Png, LayoutAndIndependentDecode) {
   TempDir dir;
   RgbImage image = generatePixelImage(17, 5, [](int64_t x, int64_t y) {
@@ -229,6 +256,59 @@ TEST(WriteBinaryFile, TruncatesFirstAndClosesWhenProducingFails) {
   EXPECT_EQ(testutil::fileSize(path), 0);
   writeBinaryFile(path, [] { return std::vector<uint8_t>{'o', 'k'}; });
   EXPECT_EQ(testutil::fileSize(path), 2);
+}
+
+// ---------------------------------------------------------------- file modes
+
+// The process's file-creation mask for the lifetime of the object.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(old_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  mode_t old_;
+};
+
+std::string octal(mode_t m) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0%03o", static_cast<unsigned>(m));
+  return text;
+}
+
+// The permission bits of a file in octal, or "missing".
+std::string permissionBits(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return "missing";
+  return octal(st.st_mode & 07777);
+}
+
+TEST(WriteBinaryFile, CreatedFilesGet0666LessTheMask) {
+  TempDir dir;
+  const std::vector<std::pair<mode_t, mode_t>> cases = {
+      {0, 0666}, {022, 0644}, {027, 0640}, {0177, 0600}};
+  for (auto [mask, mode] : cases) {
+    SCOPED_TRACE("mask " + octal(mask));
+    std::string path = dir / ("f" + std::to_string(mask));
+    {
+      ScopedUmask scoped(mask);
+      writeBinaryFile(path, [] { return std::vector<uint8_t>{1, 2, 3}; });
+    }
+    EXPECT_EQ(permissionBits(path), octal(mode));
+    EXPECT_EQ(testutil::fileSize(path), 3);
+  }
+  // Truncating an existing file keeps its mode, whatever the mask.
+  std::string kept = dir / "kept";
+  testutil::writeFile(kept, "old");
+  ASSERT_EQ(::chmod(kept.c_str(), 0604), 0);
+  {
+    ScopedUmask scoped(0);
+    writeBinaryFile(kept, [] { return std::vector<uint8_t>{9}; });
+  }
+  EXPECT_EQ(permissionBits(kept), "0604");
+  EXPECT_EQ(testutil::fileSize(kept), 1);
 }
 
 TEST(WriteBinaryFile, WriteFailureIsReported) {

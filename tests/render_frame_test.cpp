@@ -350,6 +350,8 @@ TEST_F(RenderFrame, BadSizesFailAndLeaveTheFileEmpty) {
       {-1280, -720, "generatePixelImage: bad image size -1280 x -720"},
       {0, 720, "encodeRgbPng: bad image size 0 x 720"},
       {1280, 0, "encodeRgbPng: bad image size 1280 x 0"},
+      {0, -720, "encodeRgbPng: bad image size 0 x -720"},
+      {-1280, 0, "encodeRgbPng: bad image size -1280 x 0"},
   };
   for (const Case& c : cases) {
     for (bool burst : {false, true}) {

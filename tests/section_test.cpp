@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -511,6 +512,58 @@ TEST_F(Programme, SectionBoundariesCarryOrReplaceFields) {
   }
   EXPECT_EQ(calls()[last.at(4600)].julia.sat, 1.0 / 7.0);
   EXPECT_EQ(calls()[last.at(13000)].julia.sat, 1.0);
+}
+
+// Every row of the programme's table, on starting options whose values appear
+// in no row, with kick both on and off: the replaced fields take the row's
+// values and every other field is carried unchanged. The texts compare the
+// doubles digit for digit, so a negative zero or a neighbouring double shows.
+TEST(Sections, StartOptionsOfEveryRow) {
+  struct Row {
+    int k;
+    int64_t out;
+    std::optional<double> zoom, zoomStep, cXstep, cYstep, saturation;
+    std::optional<bool> kick;
+    std::optional<int64_t> circles, cFrames;
+  };
+  const std::vector<Row> rows = {
+      {1, 554, {}, {}, 0.0001, 0.001, {}, {}, {}, {}},
+      {2, 4098, {}, {}, {}, {}, {}, true, {}, {}},
+      {3, 4541, {}, 0.0005, 0.00015, 0.0015, {}, {}, {}, {}},
+      {4, 5427, 0.5, 0.0007, 0.0002, 0.002, 0.14285714285714285, {}, 8, 24},
+      {5, 5856, 0.5, 0.001, 0.00025, 0.0025, 0.2857142857142857, {}, {}, {}},
+      {6, 7421, {}, {}, {}, {}, {}, {}, {}, {}},
+      {7, 7643, {}, 0.0001, {}, {}, {}, false, {}, {}},
+      {8, 8086, {}, 0.001, {}, {}, {}, true, {}, {}},
+      {9, 8972, 0.5, 0.0012, 0.0003, 0.003, 0.42857142857142855, {}, {}, {}},
+      {10, 9858, 0.5, 0.0015, 0.00035, 0.0035, 0.5714285714285714, {}, {}, {}},
+      {11, 10744, 0.5, 0.0017, 0.0004, 0.004, 0.7142857142857143, {}, {}, {}},
+      {12, 11187, 0.5, 0.0017, 0.0004, 0.004, 0.8571428571428571, {}, {}, {}},
+      {13, 13402, 0.06, 0.004, 0.0008, 0.008, 1.0, {}, {}, {}},
+      {14, 14122, {}, -0.0005, 0.0, 0.0, 0.0, false, 0, 0},
+  };
+  ASSERT_EQ(static_cast<int>(rows.size()), frames::sectionCount);
+  for (bool kick : {false, true}) {
+    const Options base{.frame = 4321, .out = 4322, .depth = 77, .zoom = 1.25, .zoomStep = -0.375,
+                       .cXstep = 0.0625, .cYstep = -0.03125, .saturation = 0.875, .kick = kick,
+                       .circles = 5, .cFrames = 13};
+    for (const Row& r : rows) {
+      SCOPED_TRACE("section " + std::to_string(r.k) + (kick ? ", kick on" : ", kick off"));
+      Options expect = base;
+      expect.out = r.out;
+      expect.zoom = r.zoom.value_or(base.zoom);
+      expect.zoomStep = r.zoomStep.value_or(base.zoomStep);
+      expect.cXstep = r.cXstep.value_or(base.cXstep);
+      expect.cYstep = r.cYstep.value_or(base.cYstep);
+      expect.saturation = r.saturation.value_or(base.saturation);
+      expect.kick = r.kick.value_or(base.kick);
+      expect.circles = r.circles.value_or(base.circles);
+      expect.cFrames = r.cFrames.value_or(base.cFrames);
+      const Options start = frames::sectionStart(r.k, base);
+      EXPECT_EQ(frames::showOptions(start), frames::showOptions(expect));
+      EXPECT_EQ(start, expect);
+    }
+  }
 }
 
 TEST(Sections, ChainEndsAtTheLastFrame) {

@@ -155,6 +155,68 @@ TEST(StillHexStrToPix, ParsesAndRejects) {
   }
 }
 
+// Malformed UTF-8: every byte that does not begin a well-formed character
+// (overlong form, surrogate, above U+10FFFF, cut off, stray continuation)
+// counts as one character that is no digit, so it can neither pass as the
+// ASCII it spells nor hide from the length rule.
+TEST(StillHexStrToPix, MalformedUtf8IsOneNonDigitPerByte) {
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      // Overlong forms of "A" and "1", in two, three and four bytes.
+      {"#" "\xC1\x81\xC1\x81\xC1\x81\xC1\x81\xC1\x81\xC1\x81", shapeError},  // 13 characters
+      {"#1234" "\xC1\x81", digitError},
+      {"#12345" "\xC1\x81", shapeError},
+      {"#12345" "\xC0\xB1", shapeError},
+      {"#12345" "\xE0\x80\xB1", shapeError},
+      {"#123" "\xE0\x80\x80", digitError},
+      {"#12345" "\xF0\x80\x80\xB1", shapeError},
+      {"#12" "\xF0\x80\x80\xB1", digitError},
+      // Surrogates.
+      {"#123" "\xED\xA0\x80", digitError},
+      {"#12345" "\xED\xBF\xBF", shapeError},
+      // Above U+10FFFF, and lead bytes that begin nothing.
+      {"#12" "\xF4\x90\x80\x80", digitError},
+      {"#12345" "\xF4\x90\x80\x80", shapeError},
+      {"#12345" "\xF8\x88\x80\x80\x80", shapeError},
+      {"#12345" "\xFF", digitError},
+      // Cut-off sequences, at the end and before ASCII.
+      {"#12345" "\xE2\x82", shapeError},
+      {"#1234" "\xE2\x82", digitError},
+      {"#" "\xE2\x82" "2345", digitError},
+      {"#12" "\xF0\x9F\x98" "4", digitError},
+      {"#12345" "\xF0\x9F\x98", shapeError},
+      // Stray continuation bytes, alone or after a whole character.
+      {"#123456" "\x80", shapeError},
+      {"#12345" "\x80", digitError},
+      {"#" "\x80\x80" "2345", digitError},
+      {"#1234" "\xC3\xA9" "\x80", digitError},
+      {"\x80" "#12345", shapeError},
+      // Well-formed characters at the edges of each length are one character each.
+      {"#12345" "\xC2\x80", digitError},          // U+0080
+      {"#12345" "\xDF\xBF", digitError},          // U+07FF
+      {"#12345" "\xE0\xA0\x80", digitError},      // U+0800
+      {"#12345" "\xED\x9F\xBF", digitError},      // U+D7FF
+      {"#12345" "\xEE\x80\x80", digitError},      // U+E000
+      {"#12345" "\xEF\xBF\xBF", digitError},      // U+FFFF
+      {"#12345" "\xF0\x90\x80\x80", digitError},  // U+10000
+      {"#12345" "\xF4\x8F\xBF\xBF", digitError},  // U+10FFFF
+      {"#1234" "\xE2\x82\xAC", shapeError},       // "#1234€", six characters
+  };
+  for (const Case& c : cases) {
+    std::string bytes;
+    for (unsigned char ch : c.text) {
+      static const char hex[] = "0123456789ABCDEF";
+      bytes += ch < 0x80 ? std::string(1, static_cast<char>(ch))
+                         : std::string("\\x") + hex[ch >> 4] + hex[ch & 15];
+    }
+    SCOPED_TRACE(bytes);
+    EXPECT_EQ(c.error, errorText([&] { quenvar::hexStrToPix(c.text); }));
+  }
+}
+
 TEST(StillHexStrToPix, Palette) {
   const std::vector<RgbPixel> expected = {{132, 94, 194}, {214, 93, 177}, {255, 111, 145},
                                           {255, 150, 113}, {255, 199, 95}, {249, 248, 113},

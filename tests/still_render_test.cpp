@@ -167,13 +167,24 @@ TEST(StillImageFromFractal, RefusedSizesComputeNoPixel) {
 }
 
 TEST(StillImageFromFractal, EmptyImageWhenBoundsAreEqual) {
-  for (const auto& [xr, yr] : std::vector<std::pair<Triple<double>, Triple<double>>>{
-           {{1.0, 0.5, 1.0}, {0.0, 1.0, 3.0}},
-           {{0.0, 1.0, 3.0}, {2.0, -0.5, 2.0}},
+  struct Case {
+    Triple<double> xr, yr;
+    int64_t width, height;
+  };
+  // A zero dimension gives the empty image even when the other one runs
+  // backwards, for the byte count is 0.
+  for (const Case& c : std::vector<Case>{
+           {{1.0, 0.5, 1.0}, {0.0, 1.0, 3.0}, 0, 3},
+           {{0.0, 1.0, 3.0}, {2.0, -0.5, 2.0}, 3, 0},
+           {{1.0, 0.5, 1.0}, {1.0, 0.5, 0.0}, 0, -2},
+           {{1.0, 0.5, 0.0}, {2.0, 1.0, 2.0}, -2, 0},
+           {{1.0, 0.5, 1.0}, {0.0, 1.0, 4611686018427387904.0}, 0, int64_t{1} << 62},
        }) {
-    platform::RgbImage img = quenvar::imageFromFractal(untouchable("u", xr, yr));
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    platform::RgbImage img = quenvar::imageFromFractal(untouchable("u", c.xr, c.yr));
     EXPECT_TRUE(img.data.empty());
-    EXPECT_EQ(0, img.width * img.height);
+    EXPECT_EQ(c.width, img.width);
+    EXPECT_EQ(c.height, img.height);
   }
 }
 
@@ -244,6 +255,7 @@ TEST(StillSavePngFractal, FailedRenderingLeavesAnEmptyFile) {
   const std::vector<Case> cases = {
       {untouchable("neg", {1.0, 0.5, 0.0}, {0.0, 1.0, 1.0}), "generatePixelImage: negative length -6"},
       {untouchable("flat", {1.0, 0.5, 1.0}, {0.0, 1.0, 1.0}), "bad image size"},
+      {untouchable("flatback", {1.0, 0.5, 1.0}, {1.0, 0.5, 0.0}), "encodeRgbPng: bad image size 0 x -2"},
       {untouchable("qnan", {qnan, 0.5, 1.0}, {0.0, 1.0, 1.0}), "imageFromFractal: bad image size"},
       {quenvar::NumFractal("badcolor", {0.0, 1.0, 2.0}, {0.0, 1.0, 2.0},
                            [](double x, double) { return x; },
