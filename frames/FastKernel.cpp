@@ -55,7 +55,8 @@ inline double productError(double a, double p) {
   return (((hi * hi - p) + hi * lo) + hi * lo) + lo * lo;
 }
 
-// pow(a, 2.0), without the call wherever the product provably equals it.
+// pow(a, 2.0), without the call wherever the product must be the library's
+// result, given that result's measured and stated error bound (FastKernel.h).
 inline double powSquare(double a) {
   const double p = a * a;
   if (p >= kMinSquare && p < kMaxSquare && (bitsOf(p) & kMantissa) != 0) {
