@@ -78,8 +78,9 @@ platform::RgbPixel invertPixel(platform::RgbPixel colour, bool flag);
 int64_t ringRadius(int64_t width, int64_t burstStep);
 
 // The colour of every pixel of the record, column by column: slot
-// x * height + y holds pixelAt(j, x, y). Computed on the parallel pool; the one
-// place where the per-pixel kernel is called.
+// x * height + y holds pixelAt(j, x, y), computed on the parallel pool. The
+// frame writer takes its colours row by row instead (fastRowColours); this
+// whole-table form is kept for the benchmarks and the tests.
 std::vector<platform::RgbPixel> framePixelColours(const Julia& j);
 
 // The thickness of the burst rings of a frame: width / 12, rounded down.
