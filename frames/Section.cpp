@@ -210,9 +210,10 @@ RowColours plainRowColours(const Julia& j) {
 
 namespace {
 
-// Rows per piece of pixel work: small enough that deflate can start soon
-// after the frame does, large enough to keep the hand-over cheap.
-constexpr int64_t kBandRows = 8;
+// Rows per piece of pixel work: small, so that deflate starts soon after the
+// frame does and the last pieces of a heavy frame end close together; the
+// hand-over of a piece costs far less than its pixels.
+constexpr int64_t kBandRows = 2;
 
 // Writes frames one after another on the main thread: the pool computes the
 // rows in bands from the top while this thread inverts the ring pixels of

@@ -243,8 +243,10 @@ void OrderedChunks::wait(int64_t k) {
   State& s = *state_;
   for (;;) {
     if (s.done[k].load(std::memory_order_acquire) != 0) break;
-    if (s.next.load(std::memory_order_relaxed) <= k) {
-      // Not claimed yet: take the next chunk (k or an earlier one) here.
+    // Rather than idle, take the next unclaimed chunk: k itself, or a later
+    // one while a worker is still on k. Claims stay in order, so with one
+    // thread no chunk after k runs before it is needed.
+    if (s.next.load(std::memory_order_relaxed) < s.count) {
       const int64_t c = s.next.fetch_add(1);
       if (c < s.count) {
         s.compute(c);

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -451,12 +452,17 @@ TEST(OrderedChunks, ErrorsReachTheWaitAndTheRestIsSkipped) {
     const std::thread::id caller = std::this_thread::get_id();
     {
       // Workers hold on to chunks after the failing one until the caller has
-      // its error, so the chunks nobody had claimed by then must be skipped.
+      // its error, and the caller, which helps while it waits, takes a
+      // millisecond over each of them: the chunks nobody had claimed by the
+      // time of the failure must be skipped.
       OrderedChunks work(1000, [&](int64_t k) {
         ran++;
         if (k == 10) throw Error("band failed");
-        while (k > 10 && std::this_thread::get_id() != caller && !reported) {
-          std::this_thread::yield();
+        if (k < 10) return;
+        if (std::this_thread::get_id() == caller) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } else {
+          while (!reported) std::this_thread::yield();
         }
       });
       const std::string first = errorText([&] {
