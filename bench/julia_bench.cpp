@@ -21,7 +21,6 @@
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/zlib_floor.h"
@@ -33,6 +32,7 @@
 #include <quenvar/platform/image.h>
 #include <quenvar/platform/parallel.h>
 #include <quenvar/platform/png.h>
+#include <quenvar/platform/toplevel.h>
 #include <quenvar/Main.h>
 
 using namespace quenvar;  // for platform:: and frames::
@@ -42,7 +42,7 @@ namespace {
 using frames::Julia;
 using platform::RgbPixel;
 
-const int kAllThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+const int kAllThreads = platform::usableProcessorCount();
 
 struct Sample {
   std::string name;

@@ -1,9 +1,13 @@
 #include <quenvar/platform/toplevel.h>
 
-#include <csignal>
+#include <sched.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <thread>
 
@@ -18,7 +22,7 @@ const char* kUsage =
     "Run-time options (on the command line or in QUENVAR_OPTIONS, separated by blanks;\n"
     "the command line wins):\n"
     "  --threads=N   compute with N threads in all, the main thread included (default 1)\n"
-    "  --threads     one thread per processor\n"
+    "  --threads     one thread per processor this process may run on\n"
     "  --help        show this text and exit\n";
 
 bool parsePositive(const std::string& text, int& value) {
@@ -46,6 +50,21 @@ void flushStdout() {
 
 }  // namespace
 
+int usableProcessorCount() {
+  // The affinity mask, as nproc counts it: a cpuset, taskset or a batch
+  // scheduler may leave the process fewer processors than the machine has.
+  // The kernel refuses a mask smaller than its own (EINVAL), so grow it.
+  for (int cpus = 1024; cpus <= (1 << 22); cpus *= 2) {
+    std::unique_ptr<cpu_set_t, void (*)(cpu_set_t*)> set(CPU_ALLOC(cpus),
+                                                         [](cpu_set_t* s) { CPU_FREE(s); });
+    if (!set) break;
+    const size_t size = CPU_ALLOC_SIZE(cpus);
+    if (sched_getaffinity(0, size, set.get()) == 0) return std::max(1, CPU_COUNT_S(size, set.get()));
+    if (errno != EINVAL) break;
+  }
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 std::vector<std::string> splitOptionText(const std::string& text) {
   std::vector<std::string> out;
   std::string current;
@@ -68,7 +87,7 @@ RuntimeOptions parseRuntimeOptions(const std::vector<std::string>& args) {
     if (arg == "--help") {
       options.help = true;
     } else if (arg == "--threads") {
-      options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+      options.threads = usableProcessorCount();
     } else if (arg.rfind("--threads=", 0) == 0) {
       std::string value = arg.substr(10);
       if (!parsePositive(value, options.threads)) {

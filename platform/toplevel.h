@@ -14,8 +14,12 @@ struct RuntimeOptions {
   bool help = false;
 };
 
+// The processors this process may run on (its affinity mask, as nproc
+// counts them), at least 1.
+int usableProcessorCount();
+
 // Parses the run-time options: "--threads=N" (N >= 1), "--threads" (one per
-// processor), "--help". Arguments not beginning with "-" are ignored; an
+// processor this process may run on), "--help". Arguments not beginning with "-" are ignored; an
 // unknown option or a malformed value throws platform::Error.
 RuntimeOptions parseRuntimeOptions(const std::vector<std::string>& args);
 

@@ -11,7 +11,6 @@
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "frames/FastKernel.h"
@@ -21,6 +20,7 @@
 #include "frames/Section.h"
 #include <quenvar/platform/image.h>
 #include <quenvar/platform/parallel.h>
+#include <quenvar/platform/toplevel.h>
 #include <quenvar/platform/wrap.h>
 
 #include "product_squares.h"
@@ -50,9 +50,7 @@ uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
 // Uses every processor for the duration of a test, then goes back to one.
 class AllThreads {
  public:
-  AllThreads() {
-    platform::setThreadCount(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-  }
+  AllThreads() { platform::setThreadCount(platform::usableProcessorCount()); }
   ~AllThreads() { platform::setThreadCount(1); }
 };
 

@@ -2,6 +2,9 @@
 // with libpng, exit status and the exact lines on both streams.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -150,6 +153,70 @@ TEST(JuliaFrames, WorkerThatCannotStartIsReported) {
     EXPECT_EQ(entries(dir / "out"), (std::vector<std::string>{"frame00000.png"}));
     EXPECT_EQ(testutil::fileSize(dir / "out/frame00000.png"), 0);
   }
+}
+
+// "--threads" under a two-processor affinity mask runs two threads in all,
+// the main thread and one worker, however many processors the machine has.
+// They are counted once frame 1 arrives through a FIFO: frame 0 was computed
+// on the pool and frame 1 has been opened. Frame 2 is a full device, which
+// ends the run.
+TEST(JuliaFrames, ThreadsStartsOneThreadPerAllowedProcessor) {
+  const std::vector<int> cpus = testutil::allowedProcessors(2);
+  if (cpus.empty()) GTEST_SKIP() << "fewer than two processors";
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (int cpu : cpus) CPU_SET(cpu, &two);
+  testutil::TempDir dir;
+  std::filesystem::create_directory(dir / "out");
+  ASSERT_EQ(mkfifo((dir / "out/frame00001.png").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/full", dir / "out/frame00002.png");
+  const int fifo = open((dir / "out/frame00001.png").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fifo, 0);
+  int errPipe[2];
+  ASSERT_EQ(pipe(errPipe), 0);
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (sched_setaffinity(0, sizeof two, &two) != 0 || dup2(errPipe[1], 2) < 0 ||
+        chdir(dir.path().c_str()) != 0) {
+      _exit(99);
+    }
+    unsetenv("QUENVAR_OPTIONS");
+    execl(kProgram.c_str(), "julia-frames", "--threads", static_cast<char*>(nullptr));
+    _exit(98);
+  }
+  close(errPipe[1]);
+  // A FIFO that no writer has opened yet reports nothing; the first bytes of
+  // frame 1 come after its pixels.
+  pollfd p{fifo, POLLIN, 0};
+  int waited = 0;
+  while (poll(&p, 1, 100) == 0 && waited++ < 1200) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) break;
+  }
+  ASSERT_TRUE(p.revents & POLLIN) << "frame 1 never came";
+  size_t threads = 0;
+  for ([[maybe_unused]] const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    ++threads;
+  }
+  EXPECT_EQ(threads, 2u);
+  // Take frame 1 whole, so that the program goes on to frame 2.
+  fcntl(fifo, F_SETFL, 0);
+  std::string frame1;
+  char buf[65536];
+  for (ssize_t n; (n = read(fifo, buf, sizeof buf)) > 0;) frame1.append(buf, static_cast<size_t>(n));
+  close(fifo);
+  std::string err;
+  for (ssize_t n; (n = read(errPipe[0], buf, sizeof buf)) > 0;) err.append(buf, static_cast<size_t>(n));
+  close(errPipe[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(err, "julia-frames: out/frame00002.png: hPutBuf: resource exhausted (No space left on device)\n");
+  EXPECT_EQ(frame1.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(testutil::decodePng(dir / "out/frame00000.png").width, 1280);
 }
 
 TEST(JuliaFrames, MissingOutDirectoryStopsAtFrameZero) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -543,6 +544,36 @@ TEST(TopLevel, UnwritableStandardOutputFails) {
   auto r = testutil::runProgram({"/bin/sh", "-c", std::string("PROBE=yes exec ") + TOPLEVEL_PROBE_PATH + " >/dev/full"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "toplevel_probe: <stdout>: hFlush: resource exhausted (No space left on device)\n");
+}
+
+// "--threads" counts the processors the process may run on, not those of the
+// machine: a cpuset, taskset or a batch scheduler may allow fewer.
+TEST(TopLevel, ThreadsCountsTheProcessorsThisProcessMayUse) {
+  if (::access("/usr/bin/taskset", X_OK) != 0) GTEST_SKIP() << "taskset is missing";
+  for (int count : {1, 2}) {
+    std::string cpus;
+    for (int cpu : testutil::allowedProcessors(count)) cpus += (cpus.empty() ? "" : ",") + std::to_string(cpu);
+    if (cpus.empty()) GTEST_SKIP() << "fewer than " << count << " processors";
+    SCOPED_TRACE("taskset -c " + cpus);
+    const std::string expected = "threads=" + std::to_string(count) + "\n";
+    testutil::RunOptions fromArgs;
+    fromArgs.env = {"PROBE="};
+    fromArgs.unsetEnv = {"QUENVAR_OPTIONS"};
+    auto r = testutil::runProgram({"/usr/bin/taskset", "-c", cpus, TOPLEVEL_PROBE_PATH, "--threads"},
+                                  fromArgs);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+    testutil::RunOptions fromEnv;
+    fromEnv.env = {"PROBE=", "QUENVAR_OPTIONS=--threads"};
+    r = testutil::runProgram({"/usr/bin/taskset", "-c", cpus, TOPLEVEL_PROBE_PATH}, fromEnv);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+  }
+  // Inside the test's own mask the count is that of the mask.
+  cpu_set_t own;
+  ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
+  EXPECT_EQ(usableProcessorCount(), CPU_COUNT(&own));
+  EXPECT_EQ(parseRuntimeOptions({"--threads"}).threads, CPU_COUNT(&own));
 }
 
 }  // namespace

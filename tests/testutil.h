@@ -33,6 +33,10 @@ void writeFile(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);
 int64_t fileSize(const std::string& path);  // -1 when missing
 
+// The first `count` processors this process may run on; none when it may
+// run on fewer.
+std::vector<int> allowedProcessors(int count);
+
 struct RunResult {
   int status = -1;  // exit status, or 128 + signal
   std::string out;
