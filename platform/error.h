@@ -2,6 +2,8 @@
 // top-level handler prints after "<program>: ".
 #pragma once
 
+#include <quenvar/platform/needs_cxx20.h>
+
 #include <stdexcept>
 #include <string>
 

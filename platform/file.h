@@ -2,6 +2,8 @@
 //   "<path>: openBinaryFile: does not exist (No such file or directory)".
 #pragma once
 
+#include <quenvar/platform/needs_cxx20.h>
+
 #include <cstdint>
 #include <functional>
 #include <span>

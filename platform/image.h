@@ -2,6 +2,8 @@
 // between rows.
 #pragma once
 
+#include <quenvar/platform/needs_cxx20.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <utility>

@@ -1,6 +1,8 @@
 // Number text shared by both programs.
 #pragma once
 
+#include <quenvar/platform/needs_cxx20.h>
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>

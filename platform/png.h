@@ -4,6 +4,8 @@
 // bits 15, memory level 8 and the default strategy, so the bytes are fixed.
 #pragma once
 
+#include <quenvar/platform/needs_cxx20.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>

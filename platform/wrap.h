@@ -3,6 +3,8 @@
 // conversions are undefined in C++, so everything goes through uint64_t.
 #pragma once
 
+#include <quenvar/platform/needs_exact_math.h>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>

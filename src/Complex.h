@@ -5,6 +5,8 @@
 // through the one-argument arctangent and a table of sign cases.
 #pragma once
 
+#include <quenvar/platform/needs_exact_math.h>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>

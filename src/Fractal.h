@@ -2,6 +2,8 @@
 // the per-point value and the colouring of that value.
 #pragma once
 
+#include <quenvar/platform/needs_cxx20.h>
+
 #include <functional>
 #include <string>
 #include <utility>

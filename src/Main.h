@@ -6,6 +6,8 @@
 // program julia-stills.
 #pragma once
 
+#include <quenvar/platform/needs_exact_math.h>
+
 #include <gmpxx.h>
 
 #include <array>

@@ -4,6 +4,8 @@
 // draws, once.
 #pragma once
 
+#include <quenvar/platform/needs_cxx20.h>
+
 #include <functional>
 #include <string>
 

@@ -291,6 +291,51 @@ std::string pathsReport(const std::string& bin, const std::string& lib, const st
          "datafile " + data + "/quenvar/palette.txt\n";
 }
 
+// README.md as a user reads it.
+std::string readme() {
+  const std::vector<uint8_t> bytes = testutil::readFile(sourceDir + "/README.md");
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The README's command that begins with `start`, its continuation lines
+// joined, with the README's prefix /opt/quenvar replaced by `prefix`.
+std::string readmeCommand(const std::string& start, const std::string& prefix) {
+  const std::string text = readme();
+  const size_t at = text.find("\n" + start);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "README.md has no line beginning " << start;
+    return "false";
+  }
+  std::string command;
+  for (size_t line = at + 1;;) {
+    const size_t end = text.find('\n', line);
+    std::string piece = text.substr(line, end - line);
+    const bool continued = !piece.empty() && piece.back() == '\\';
+    if (continued) piece.pop_back();
+    command += piece;
+    if (!continued || end == std::string::npos) break;
+    line = end + 1;
+  }
+  for (size_t p = command.find("/opt/quenvar"); p != std::string::npos;
+       p = command.find("/opt/quenvar", p + prefix.size())) {
+    command.replace(p, std::string("/opt/quenvar").size(), prefix);
+  }
+  return command;
+}
+
+// The diagnostic lines of a compiler's output ("...: error: ...",
+// "...: fatal error: ..."), without the quoted source lines.
+std::vector<std::string> errorLines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(": error: ") != std::string::npos || line.find(": fatal error: ") != std::string::npos) {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
 }  // namespace
 
 TEST(StillInstall, TheGnuLayoutAndAStartingProgram) {
@@ -432,7 +477,6 @@ TEST(StillInstall, DownstreamProjectsUseTheInstalledLibrary) {
   const std::string prefix = scratch / "prefix";
   installStills(prefix);
   if (HasFatalFailure()) return;
-  const std::string moduleObject = prefix + "/" + libDir + "/quenvar/julia-stills-main.o";
 
   // The stills of the installed program, for comparing bytes.
   const std::string stillsDir = scratch / "run-stills";
@@ -496,15 +540,12 @@ TEST(StillInstall, DownstreamProjectsUseTheInstalledLibrary) {
   ASSERT_EQ(0, r.status) << r.out << r.err;
   checkOwnNamesRun(pcOwnExe, scratch, "run-own-pc", {runPath}, stillsDir);
 
-  // julia-stills linked again from the installed object module: without
-  // images/ it stops at the first picture with the usual line.
+  // julia-stills linked again from the installed object module with the
+  // README's line: without images/ it stops at the first picture with the
+  // usual line.
   const std::string relinked = scratch / "relinked";
-  std::string archives;
-  for (const auto& e : fs::directory_iterator(prefix + "/" + libDir + "/quenvar")) {
-    if (e.path().extension() == ".a") archives += " " + quoted(e.path().string());
-  }
-  r = sh(quoted(cxx) + " " + extraFlags + " " + quoted(moduleObject) + " -Wl,--start-group" +
-         archives + " -Wl,--end-group -lz -lgmpxx -lgmp -lGL -lGLU -ldl -o " + quoted(relinked));
+  r = sh(readmeCommand("c++ /opt/quenvar/lib/quenvar/julia-stills-main.o", prefix) + " " + extraFlags +
+             " -o " + quoted(relinked));
   ASSERT_EQ(0, r.status) << r.out << r.err;
   fs::create_directories(scratch / "run-relinked");
   r = testutil::runProgram({relinked}, options(scratch / "run-relinked", {}));
@@ -512,6 +553,153 @@ TEST(StillInstall, DownstreamProjectsUseTheInstalledLibrary) {
   EXPECT_EQ("relinked: images/Num_redLinear 2_1.0 :+ 1.0_1_(-2.0,5.0e-3,2.0).png: openBinaryFile: "
             "does not exist (No such file or directory)\n",
             r.err);
+}
+
+// A project made of exactly the README's lines, which sets no C++ standard,
+// builds against the installed package. Its program saves the still of
+// count 3 byte for byte as julia-stills does, and reports its failures the
+// way the README shows: the missing images/ directory as one line of its
+// own, a missing display by freeglut's line; both with status 1.
+TEST(StillInstall, TheReadmeProgramBuildsAsWritten) {
+  const std::string project = downstreamSource + "/readme";
+  for (const char* file : {"CMakeLists.txt", "app.cpp"}) {
+    const std::vector<uint8_t> bytes = testutil::readFile(project + "/" + file);
+    EXPECT_NE(readme().find(std::string(bytes.begin(), bytes.end())), std::string::npos)
+        << "README.md does not show " << file << " as it stands";
+  }
+  testutil::TempDir scratch;
+  const std::string prefix = scratch / "prefix";
+  installStills(prefix);
+  if (HasFatalFailure()) return;
+  const std::string stillsDir = scratch / "run-stills";
+  fs::create_directories(stillsDir + "/images");
+  testutil::RunResult r =
+      testutil::runProgram({prefix + "/" + binDir + "/julia-stills"}, options(stillsDir, {}));
+  ASSERT_EQ(0, r.status) << r.err;
+
+  const std::string build = scratch / "build";
+  r = testutil::runProgram({cmake, "-S", project, "-B", build, "-DCMAKE_PREFIX_PATH=" + prefix,
+                            "-DCMAKE_CXX_COMPILER=" + cxx, "-DCMAKE_CXX_FLAGS=" + extraFlags});
+  ASSERT_EQ(0, r.status) << r.out << r.err;
+  r = testutil::runProgram({cmake, "--build", build});
+  ASSERT_EQ(0, r.status) << r.out << r.err;
+  // And through the README's pkg-config line.
+  const std::string pcDir = scratch / "pc";
+  fs::create_directories(pcDir);
+  fs::copy_file(project + "/app.cpp", pcDir + "/app.cpp");
+  r = sh("cd " + quoted(pcDir) + " && " + readmeCommand("c++ -std=c++20 app.cpp", prefix) + " " +
+             extraFlags + " -o app",
+         options("", {pkgConfigPath(prefix)}));
+  ASSERT_EQ(0, r.status) << r.out << r.err;
+
+  for (const std::string& exe : {build + "/app", pcDir + "/app"}) {
+    SCOPED_TRACE(exe);
+    testutil::RunOptions noDisplay = options(scratch / "nowhere", {"LD_LIBRARY_PATH=" + prefix + "/" + libDir});
+    noDisplay.unsetEnv = {"DISPLAY"};
+    fs::create_directories(noDisplay.cwd);
+    r = testutil::runProgram({exe}, noDisplay);
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ("app: " + stillFile(3) + ": openBinaryFile: does not exist (No such file or directory)\n", r.err);
+
+    noDisplay.cwd = scratch / ("run-" + fs::path(exe).parent_path().filename().string());
+    fs::create_directories(noDisplay.cwd + "/images");
+    r = testutil::runProgram({exe}, noDisplay);
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("800 x 800\n", r.out);
+    EXPECT_NE(r.err.find("failed to open display"), std::string::npos) << r.err;
+    EXPECT_TRUE(testutil::readFile(noDisplay.cwd + "/" + stillFile(3)) ==
+                testutil::readFile(stillsDir + "/" + stillFile(3)))
+        << "the README program's still differs from julia-stills'";
+  }
+}
+
+// A compile with a standard older than C++20 stops at the first installed
+// header it meets, and one with -ffast-math or -Ofast at the headers whose
+// templates compute pixels, each with a short reason and nothing more. The
+// headers that compute nothing leave -ffast-math alone.
+TEST(StillInstall, HeadersStopAnOldStandardAndFastMath) {
+  testutil::TempDir scratch;
+  const std::string prefix = scratch / "prefix";
+  installStills(prefix);
+  if (HasFatalFailure()) return;
+  const std::string include = prefix + "/" + includeDir;
+  auto compile = [&](const std::string& header, const std::string& flags) {
+    const std::string source = scratch / "use.cpp";
+    testutil::writeFile(source, "#include <quenvar/" + header + ">\nint main() {}\n");
+    return sh(quoted(cxx) + " " + flags + " -fsyntax-only -I" + quoted(include) + " " + quoted(source));
+  };
+  auto expectStop = [&](const testutil::RunResult& r, const std::string& reason) {
+    EXPECT_NE(0, r.status);
+    const std::vector<std::string> lines = errorLines(r.err);
+    EXPECT_LE(lines.size(), 3u) << r.err;
+    ASSERT_FALSE(lines.empty()) << r.err;
+    EXPECT_NE(lines.front().find(reason), std::string::npos) << r.err;
+  };
+
+  std::vector<std::string> headers;
+  for (const auto& e : fs::recursive_directory_iterator(include + "/quenvar")) {
+    if (e.is_regular_file()) headers.push_back(fs::relative(e.path(), include + "/quenvar").string());
+  }
+  std::sort(headers.begin(), headers.end());
+  EXPECT_GE(headers.size(), 12u);
+  const std::set<std::string> computing = {"Main.h", "Show.h", "Complex.h", "platform/wrap.h",
+                                           "platform/needs_exact_math.h"};
+  for (const std::string& header : headers) {
+    SCOPED_TRACE(header);
+    expectStop(compile(header, "-std=c++17"), "quenvar needs C++20");
+    expectStop(compile(header, "-std=c++14 -ffast-math"), "quenvar needs C++20");
+    const testutil::RunResult fast = compile(header, "-std=c++20 -ffast-math");
+    if (computing.count(header)) {
+      expectStop(fast, "-ffast-math and -Ofast change the pixels");
+      expectStop(compile(header, "-std=c++20 -Ofast"), "-ffast-math and -Ofast change the pixels");
+    } else {
+      EXPECT_EQ(0, fast.status) << fast.err;
+    }
+    const testutil::RunResult plain = compile(header, "-std=c++20");
+    EXPECT_EQ(0, plain.status) << plain.err;
+  }
+}
+
+// find_package accepts the one component a program links, "library", and
+// names it when asked for another.
+TEST(StillInstall, FindPackageNamesItsOneComponent) {
+  testutil::TempDir scratch;
+  const std::string prefix = scratch / "prefix";
+  installStills(prefix);
+  if (HasFatalFailure()) return;
+  struct Case {
+    std::string components;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"COMPONENTS library", 0, ""},
+      {"COMPONENTS library OPTIONAL_COMPONENTS stills", 0, ""},
+      {"COMPONENTS stills", 1,
+       "quenvar has no component \"stills\": the one component is \"library\" (stills and frames "
+       "are install components of the programs, not parts of this package)"},
+      {"COMPONENTS library frames bogus", 1, "quenvar has no component \"frames\", \"bogus\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.components);
+    const std::string project = scratch / "project";
+    fs::remove_all(project);
+    fs::create_directories(project);
+    testutil::writeFile(project + "/CMakeLists.txt",
+                        "cmake_minimum_required(VERSION 3.25)\nproject(app CXX)\n"
+                        "find_package(quenvar 0.1 REQUIRED " + c.components + ")\n");
+    const testutil::RunResult r = testutil::runProgram(
+        {cmake, "-S", project, "-B", project + "/build", "-DCMAKE_PREFIX_PATH=" + prefix,
+         "-DCMAKE_CXX_COMPILER=" + cxx});
+    EXPECT_EQ(c.status, r.status) << r.out << r.err;
+    // CMake wraps long messages; compare with the line breaks taken out.
+    std::string err;
+    for (const std::string& w : words(r.err)) err += (err.empty() ? "" : " ") + w;
+    if (!c.message.empty()) {
+      EXPECT_NE(err.find(c.message), std::string::npos) << r.err;
+    }
+  }
 }
 
 // A build configured for a prefix reports that prefix's directories through
