@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,6 +47,36 @@ std::vector<std::string> entries(const std::string& dir) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// A forked child whose standard error goes to a pipe; child() ends with _exit.
+struct Child {
+  pid_t pid = -1;
+  int err = -1;  // the read end of the pipe
+};
+Child forkWithStderr(const std::function<void()>& child) {
+  int errPipe[2];
+  if (pipe(errPipe) != 0) return {};
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (dup2(errPipe[1], 2) < 0) _exit(99);
+    close(errPipe[0]);
+    child();
+    _exit(98);
+  }
+  close(errPipe[1]);
+  if (pid < 0) close(errPipe[0]);
+  return pid < 0 ? Child{} : Child{pid, errPipe[0]};
+}
+
+// Everything until end of file; closes fd.
+std::string readAll(int fd) {
+  std::string text;
+  char buf[65536];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  close(fd);
+  return text;
 }
 
 // A run that meets a directory where frame 5 should go: frames 0 to 4 are
@@ -172,21 +203,13 @@ TEST(JuliaFrames, ThreadsStartsOneThreadPerAllowedProcessor) {
   std::filesystem::create_symlink("/dev/full", dir / "out/frame00002.png");
   const int fifo = open((dir / "out/frame00001.png").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(fifo, 0);
-  int errPipe[2];
-  ASSERT_EQ(pipe(errPipe), 0);
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (sched_setaffinity(0, sizeof two, &two) != 0 || dup2(errPipe[1], 2) < 0 ||
-        chdir(dir.path().c_str()) != 0) {
-      _exit(99);
-    }
+  const Child child = forkWithStderr([&] {
+    if (sched_setaffinity(0, sizeof two, &two) != 0 || chdir(dir.path().c_str()) != 0) return;
     unsetenv("QUENVAR_OPTIONS");
     execl(kProgram.c_str(), "julia-frames", "--threads", static_cast<char*>(nullptr));
-    _exit(98);
-  }
-  close(errPipe[1]);
+  });
+  ASSERT_GE(child.pid, 0);
+  const pid_t pid = child.pid;
   // A FIFO that no writer has opened yet reports nothing; the first bytes of
   // frame 1 come after its pixels.
   pollfd p{fifo, POLLIN, 0};
@@ -203,13 +226,8 @@ TEST(JuliaFrames, ThreadsStartsOneThreadPerAllowedProcessor) {
   EXPECT_EQ(threads, 2u);
   // Take frame 1 whole, so that the program goes on to frame 2.
   fcntl(fifo, F_SETFL, 0);
-  std::string frame1;
-  char buf[65536];
-  for (ssize_t n; (n = read(fifo, buf, sizeof buf)) > 0;) frame1.append(buf, static_cast<size_t>(n));
-  close(fifo);
-  std::string err;
-  for (ssize_t n; (n = read(errPipe[0], buf, sizeof buf)) > 0;) err.append(buf, static_cast<size_t>(n));
-  close(errPipe[0]);
+  const std::string frame1 = readAll(fifo);
+  const std::string err = readAll(child.err);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
@@ -296,18 +314,9 @@ TEST(JuliaFrames, BurstLineOnAFullDeviceIsAnError) {
   for (const Case& c : cases) {
     testutil::TempDir dir;
     std::filesystem::create_directory(dir / "out");
-    int errPipe[2];
-    ASSERT_EQ(pipe(errPipe), 0);
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    const Child child = forkWithStderr([&] {
       const int full = open("/dev/full", O_WRONLY);
-      if (full < 0 || dup2(full, 1) < 0 || dup2(errPipe[1], 2) < 0 ||
-          chdir(dir.path().c_str()) != 0) {
-        _exit(99);
-      }
-      close(errPipe[0]);
+      if (full < 0 || dup2(full, 1) < 0 || chdir(dir.path().c_str()) != 0) return;
       std::setvbuf(stdout, nullptr, c.mode, BUFSIZ);
       unsetenv("QUENVAR_OPTIONS");
       char name[] = "julia-frames";
@@ -320,13 +329,10 @@ TEST(JuliaFrames, BurstLineOnAFullDeviceIsAnError) {
         frames::renderFrame(j, 1, 1, true);
       });
       _exit(status);
-    }
-    close(errPipe[1]);
-    std::string err;
-    char buf[256];
-    for (ssize_t n; (n = read(errPipe[0], buf, sizeof buf)) > 0;)
-      err.append(buf, static_cast<size_t>(n));
-    close(errPipe[0]);
+    });
+    ASSERT_GE(child.pid, 0);
+    const pid_t pid = child.pid;
+    const std::string err = readAll(child.err);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));

@@ -75,6 +75,19 @@ void installStills(const std::string& prefix) {
   }
 }
 
+// Runs the installed julia-stills in a fresh directory of scratch, whose
+// images/ then holds the six stills to compare bytes with; returns that
+// directory, or "" when the program failed.
+std::string installedStills(const testutil::TempDir& scratch, const std::string& prefix) {
+  const std::string dir = scratch / "run-stills";
+  fs::create_directories(dir + "/images");
+  testutil::RunOptions o;
+  o.cwd = dir;
+  const testutil::RunResult r = testutil::runProgram({prefix + "/" + binDir + "/julia-stills"}, o);
+  EXPECT_EQ(0, r.status) << r.err;
+  return r.status == 0 ? dir : "";
+}
+
 std::string pkgConfigPath(const std::string& prefix) {
   return "PKG_CONFIG_PATH=" + prefix + "/" + libDir + "/pkgconfig";
 }
@@ -478,12 +491,9 @@ TEST(StillInstall, DownstreamProjectsUseTheInstalledLibrary) {
   installStills(prefix);
   if (HasFatalFailure()) return;
 
-  // The stills of the installed program, for comparing bytes.
-  const std::string stillsDir = scratch / "run-stills";
-  fs::create_directories(stillsDir + "/images");
-  testutil::RunResult r =
-      testutil::runProgram({prefix + "/" + binDir + "/julia-stills"}, options(stillsDir, {}));
-  ASSERT_EQ(0, r.status) << r.err;
+  const std::string stillsDir = installedStills(scratch, prefix);
+  ASSERT_FALSE(stillsDir.empty());
+  testutil::RunResult r;
 
   // find_package(quenvar) from a CMake project of its own.
   const std::string build = scratch / "build";
@@ -571,11 +581,9 @@ TEST(StillInstall, TheReadmeProgramBuildsAsWritten) {
   const std::string prefix = scratch / "prefix";
   installStills(prefix);
   if (HasFatalFailure()) return;
-  const std::string stillsDir = scratch / "run-stills";
-  fs::create_directories(stillsDir + "/images");
-  testutil::RunResult r =
-      testutil::runProgram({prefix + "/" + binDir + "/julia-stills"}, options(stillsDir, {}));
-  ASSERT_EQ(0, r.status) << r.err;
+  const std::string stillsDir = installedStills(scratch, prefix);
+  ASSERT_FALSE(stillsDir.empty());
+  testutil::RunResult r;
 
   const std::string build = scratch / "build";
   r = testutil::runProgram({cmake, "-S", project, "-B", build, "-DCMAKE_PREFIX_PATH=" + prefix,
