@@ -520,10 +520,7 @@ TEST(TopLevel, HandlerLinesAndStatus) {
       {{"PROBE=", "QUENVAR_OPTIONS=--bogus"}, {}, 1, "", "toplevel_probe: unknown run-time option --bogus (--help lists them)\n"},
   };
   for (const auto& c : cases) {
-#ifdef __SANITIZE_ADDRESS__
-    // The sanitizer's allocator aborts instead of throwing bad_alloc.
-    if (c.env[0] == "PROBE=oom") continue;
-#endif
+    if (testutil::kSanitizerAllocator && c.env[0] == "PROBE=oom") continue;
     std::vector<std::string> argv{TOPLEVEL_PROBE_PATH};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     testutil::RunOptions options;

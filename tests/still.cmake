@@ -23,11 +23,7 @@ quenvar_test(still_program_test
     QUENVAR_LIBRARY_PATH="$<TARGET_FILE:quenvar>")
 add_dependencies(still_program_test julia-stills)
 
-if(QUENVAR_SANITIZE)
-  set(still_downstream_flags "-fsanitize=address,undefined")
-else()
-  set(still_downstream_flags "")
-endif()
+string(JOIN " " still_downstream_flags ${QUENVAR_SANITIZER_FLAGS})
 quenvar_test(still_install_test
   SOURCES still_install_test.cpp
   LIBS quenvar

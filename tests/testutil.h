@@ -8,7 +8,35 @@
 
 #include <quenvar/platform/error.h>
 
+// The sanitizers this build runs under. GCC names them with __SANITIZE_*__,
+// clang answers __has_feature (GCC 12 has no __has_feature at all).
+#ifdef __has_feature
+#define QUENVAR_TEST_HAS_FEATURE(name) __has_feature(name)
+#else
+#define QUENVAR_TEST_HAS_FEATURE(name) 0
+#endif
+
 namespace testutil {
+
+#if defined(__SANITIZE_ADDRESS__) || QUENVAR_TEST_HAS_FEATURE(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#if defined(__SANITIZE_THREAD__) || QUENVAR_TEST_HAS_FEATURE(thread_sanitizer)
+inline constexpr bool kThreadSanitizer = true;
+#else
+inline constexpr bool kThreadSanitizer = false;
+#endif
+#if QUENVAR_TEST_HAS_FEATURE(memory_sanitizer)
+inline constexpr bool kMemorySanitizer = true;
+#else
+inline constexpr bool kMemorySanitizer = false;
+#endif
+// These three bring their own allocator, whose operator new aborts on an
+// impossible size instead of throwing std::bad_alloc. UndefinedBehaviorSanitizer
+// alone keeps the C library's.
+inline constexpr bool kSanitizerAllocator = kAddressSanitizer || kThreadSanitizer || kMemorySanitizer;
 
 struct DecodedPng {
   int64_t width = 0;

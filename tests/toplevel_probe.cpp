@@ -2,8 +2,8 @@
 // the environment variable PROBE.
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
-#include <vector>
 
 #include <quenvar/platform/error.h>
 #include <quenvar/platform/parallel.h>
@@ -19,8 +19,11 @@ int main(int argc, char** argv) {
     if (what == "error") throw platform::Error("out/frame00005.png: openBinaryFile: boom");
     if (what == "user") throw platform::UserError("unknown GLUT entry glutInit");
     if (what == "oom") {
-      std::vector<char> huge(static_cast<size_t>(1) << 62);
-      std::printf("%c", huge[0]);
+      // A size the optimiser cannot see and a block it must keep: clang
+      // removes an allocation whose block goes unused, however large.
+      volatile size_t size = static_cast<size_t>(1) << 62;
+      void* volatile block = ::operator new(size);
+      ::operator delete(block);
     }
     if (what == "yes") {
       for (int i = 0; i < 3; ++i) std::fputs("yes\n", stdout);
