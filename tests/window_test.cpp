@@ -611,9 +611,20 @@ TEST_F(WindowTest, FailuresWhileDrawingEndTheProgramWithTheirText) {
 
 TEST_F(WindowTest, AWindowCanOpenAgainAfterAFailure) {
   auto child = launch({WINDOW_PROBE_PATH, "fail=negative length -1", "again", "size=40x30"});
-  std::string window = waitForWindow(*child);
+  // The first search may still find the window that failed, just before it
+  // goes (a loaded machine widens that gap): search again until the window
+  // found is the one that shows the picture.
+  const Shot want = patternShot(800, 800, 40, 30);
+  std::string window;
+  for (auto deadline = std::chrono::steady_clock::now() + 20s;
+       std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(30ms)) {
+    window = waitForWindow(*child);
+    if (window.empty()) break;
+    std::optional<Shot> got = screenshot(window);
+    if (got && *got == want) break;
+  }
   ASSERT_FALSE(window.empty());
-  EXPECT_TRUE(shows(window, patternShot(800, 800, 40, 30)));
+  EXPECT_TRUE(shows(window, want));
   escape(window, *child);
   EXPECT_EQ(child->out(),
             "opening probe window\ncaught negative length -1\npictures 2 points 1200\n");
