@@ -3,7 +3,7 @@
 # Runs apt-get only for packages that are missing; needs root (or sudo) then.
 set -eu
 
-packages="build-essential cmake ninja-build pkg-config binutils util-linux python3
+packages="build-essential clang cmake ninja-build pkg-config binutils util-linux python3
   zlib1g-dev libgmp-dev libpng-dev libgl-dev libglu1-mesa-dev freeglut3-dev
   libgl1-mesa-dri libx11-dev libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-apps imagemagick"

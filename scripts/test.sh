@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds everything and runs all tests: once in an optimised build, once
-# with AddressSanitizer and UndefinedBehaviorSanitizer, and then the tests
-# that start threads once more with ThreadSanitizer.
+# with AddressSanitizer and UndefinedBehaviorSanitizer, once in an optimised
+# build with clang++, and then the tests that start threads once more with
+# ThreadSanitizer.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -15,6 +16,12 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENVAR_SANITIZ
   -DQUENVAR_BENCH=OFF
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize -j "$jobs" --output-on-failure
+
+# The other compiler users build with: what one optimiser may remove or
+# reorder, the other may not.
+CC=clang CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build-clang -j "$jobs"
+ctest --test-dir build-clang -j "$jobs" --output-on-failure
 
 # Only the programs that run the pool: the pool itself, the frame writer,
 # the fast kernel on every thread, and julia-frames end to end. A report
