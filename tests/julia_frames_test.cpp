@@ -223,7 +223,9 @@ TEST(JuliaFrames, ThreadsStartsOneThreadPerAllowedProcessor) {
        std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
     ++threads;
   }
-  EXPECT_EQ(threads, 2u);
+  // ThreadSanitizer starts a background thread of its own in the programs it
+  // builds.
+  EXPECT_EQ(threads, testutil::kThreadSanitizer ? 3u : 2u);
   // Take frame 1 whole, so that the program goes on to frame 2.
   fcntl(fifo, F_SETFL, 0);
   const std::string frame1 = readAll(fifo);
