@@ -351,11 +351,17 @@ std::vector<std::string> errorLines(const std::string& output) {
 
 }  // namespace
 
-TEST(StillInstall, TheGnuLayoutAndAStartingProgram) {
-  testutil::TempDir scratch;
-  const std::string prefix = scratch / "prefix";
-  installStills(prefix);
-  if (HasFatalFailure()) return;
+// Each test gets the library and julia-stills of this build installed into
+// a fresh prefix of its own.
+class StillInstall : public ::testing::Test {
+ protected:
+  void SetUp() override { installStills(prefix_); }
+
+  testutil::TempDir scratch_;
+  const std::string prefix_ = scratch_ / "prefix";
+};
+
+TEST_F(StillInstall, TheGnuLayoutAndAStartingProgram) {
 
   for (const std::string& f :
        {binDir + "/julia-stills", libDir + "/libquenvar.so", libDir + "/libquenvar.so.0",
@@ -366,40 +372,32 @@ TEST(StillInstall, TheGnuLayoutAndAStartingProgram) {
         libDir + "/cmake/quenvar/quenvarConfigVersion.cmake",
         libDir + "/cmake/quenvar/quenvarTargets.cmake", libDir + "/pkgconfig/quenvar.pc",
         libDir + "/quenvar/libquenvar_platform.a", libDir + "/quenvar/julia-stills-main.o"}) {
-    EXPECT_TRUE(fs::exists(prefix + "/" + f)) << f;
+    EXPECT_TRUE(fs::exists(prefix_ + "/" + f)) << f;
   }
   // Nothing of the package outside its own directory under include/.
-  for (const auto& e : fs::directory_iterator(prefix + "/" + includeDir)) {
+  for (const auto& e : fs::directory_iterator(prefix_ + "/" + includeDir)) {
     EXPECT_EQ("quenvar", e.path().filename().string());
   }
 
   // The installed program starts (its libraries load) and knows its options.
-  testutil::RunResult r = testutil::runProgram({prefix + "/" + binDir + "/julia-stills", "--help"});
+  testutil::RunResult r = testutil::runProgram({prefix_ + "/" + binDir + "/julia-stills", "--help"});
   EXPECT_EQ(0, r.status) << r.err;
 }
 
-TEST(StillInstall, PkgConfigGivesOnlyThePrefixIncludeAndTheExactFlags) {
-  testutil::TempDir scratch;
-  const std::string prefix = scratch / "prefix";
-  installStills(prefix);
-  if (HasFatalFailure()) return;
-  testutil::RunResult r = sh("pkg-config --cflags quenvar", options("", {pkgConfigPath(prefix)}));
+TEST_F(StillInstall, PkgConfigGivesOnlyThePrefixIncludeAndTheExactFlags) {
+  testutil::RunResult r = sh("pkg-config --cflags quenvar", options("", {pkgConfigPath(prefix_)}));
   ASSERT_EQ(0, r.status) << r.err;
   const CompileFlags flags = compileFlags(words(r.out));
-  EXPECT_EQ(std::vector<std::string>{canonical(prefix + "/" + includeDir)}, flags.includes) << r.out;
+  EXPECT_EQ(std::vector<std::string>{canonical(prefix_ + "/" + includeDir)}, flags.includes) << r.out;
   EXPECT_TRUE(flags.defines.empty()) << r.out;
   expectOnlyTheExactFlags(flags.fFlags);
   // Nothing but those words.
   EXPECT_EQ(1 + flags.fFlags.size(), words(r.out).size()) << r.out;
 }
 
-TEST(StillInstall, TheLibraryExportsOnlyNamesOfItsNamespace) {
-  testutil::TempDir scratch;
-  const std::string prefix = scratch / "prefix";
-  installStills(prefix);
-  if (HasFatalFailure()) return;
+TEST_F(StillInstall, TheLibraryExportsOnlyNamesOfItsNamespace) {
   testutil::RunResult r =
-      testutil::runProgram({"/usr/bin/nm", "-D", "--defined-only", prefix + "/" + libDir + "/libquenvar.so.0"});
+      testutil::runProgram({"/usr/bin/nm", "-D", "--defined-only", prefix_ + "/" + libDir + "/libquenvar.so.0"});
   ASSERT_EQ(0, r.status) << r.err;
   std::set<std::string> names;
   std::istringstream lines(r.out);
@@ -424,7 +422,7 @@ TEST(StillInstall, TheLibraryExportsOnlyNamesOfItsNamespace) {
   EXPECT_FALSE(names.count("main"));
 }
 
-TEST(StillInstall, SymbolOwners) {
+TEST_F(StillInstall, SymbolOwners) {
   struct Case {
     const char* symbol;
     Owner owner;
@@ -485,30 +483,26 @@ TEST(StillInstall, SymbolOwners) {
   }
 }
 
-TEST(StillInstall, DownstreamProjectsUseTheInstalledLibrary) {
-  testutil::TempDir scratch;
-  const std::string prefix = scratch / "prefix";
-  installStills(prefix);
-  if (HasFatalFailure()) return;
+TEST_F(StillInstall, DownstreamProjectsUseTheInstalledLibrary) {
 
-  const std::string stillsDir = installedStills(scratch, prefix);
+  const std::string stillsDir = installedStills(scratch_, prefix_);
   ASSERT_FALSE(stillsDir.empty());
   testutil::RunResult r;
 
   // find_package(quenvar) from a CMake project of its own.
-  const std::string build = scratch / "build";
+  const std::string build = scratch_ / "build";
   r = testutil::runProgram({cmake, "-S", downstreamSource, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
-                            "-DCMAKE_PREFIX_PATH=" + prefix, "-DCMAKE_CXX_COMPILER=" + cxx,
+                            "-DCMAKE_PREFIX_PATH=" + prefix_, "-DCMAKE_CXX_COMPILER=" + cxx,
                             "-DCMAKE_CXX_FLAGS=" + extraFlags});
   ASSERT_EQ(0, r.status) << r.out << r.err;
   r = testutil::runProgram({cmake, "--build", build});
   ASSERT_EQ(0, r.status) << r.out << r.err;
-  checkDownstreamRun(build + "/downstream", scratch, "run-cmake", {});
-  checkOwnNamesRun(build + "/downstream-own", scratch, "run-own-cmake", {}, stillsDir);
+  checkDownstreamRun(build + "/downstream", scratch_, "run-cmake", {});
+  checkOwnNamesRun(build + "/downstream-own", scratch_, "run-own-cmake", {}, stillsDir);
 
   // What the imported target gave each compile: the prefix's include
   // directory (beside a program's own) and the exact flags, nothing else.
-  const std::string prefixInclude = canonical(prefix + "/" + includeDir);
+  const std::string prefixInclude = canonical(prefix_ + "/" + includeDir);
   struct Compile {
     std::string source;
     std::vector<std::string> includes;
@@ -534,33 +528,33 @@ TEST(StillInstall, DownstreamProjectsUseTheInstalledLibrary) {
 
   // The same programs through pkg-config, each program's own headers first.
   const std::string pkgConfig = "$(pkg-config --cflags --libs quenvar)";
-  const std::string pcExe = scratch / "downstream-pc";
+  const std::string pcExe = scratch_ / "downstream-pc";
   r = sh(quoted(cxx) + " -std=c++20 -O2 " + extraFlags + " " + quoted(downstreamSource + "/main.cpp") +
              " -o " + quoted(pcExe) + " " + pkgConfig,
-         options("", {pkgConfigPath(prefix)}));
+         options("", {pkgConfigPath(prefix_)}));
   ASSERT_EQ(0, r.status) << r.out << r.err;
-  const std::string runPath = "LD_LIBRARY_PATH=" + prefix + "/" + libDir;
-  checkDownstreamRun(pcExe, scratch, "run-pc", {runPath});
-  const std::string pcOwnExe = scratch / "downstream-own-pc";
+  const std::string runPath = "LD_LIBRARY_PATH=" + prefix_ + "/" + libDir;
+  checkDownstreamRun(pcExe, scratch_, "run-pc", {runPath});
+  const std::string pcOwnExe = scratch_ / "downstream-own-pc";
   r = sh(quoted(cxx) + " -std=c++20 -O2 " + extraFlags + " -I" + quoted(downstreamSource + "/own") + " " +
              quoted(downstreamSource + "/own/main.cpp") + " " +
              quoted(downstreamSource + "/own/platform/error.cpp") + " -o " + quoted(pcOwnExe) + " " +
              pkgConfig,
-         options("", {pkgConfigPath(prefix)}));
+         options("", {pkgConfigPath(prefix_)}));
   ASSERT_EQ(0, r.status) << r.out << r.err;
-  checkOwnNamesRun(pcOwnExe, scratch, "run-own-pc", {runPath}, stillsDir);
+  checkOwnNamesRun(pcOwnExe, scratch_, "run-own-pc", {runPath}, stillsDir);
 
   // julia-stills linked again from the installed object module with the
   // README's line: without images/ it stops at the first picture with the
   // usual line.
-  const std::string relinked = scratch / "relinked";
-  r = sh(readmeCommand("c++ /opt/quenvar/lib/quenvar/julia-stills-main.o", prefix) + " " + extraFlags +
-             " -o " + quoted(relinked));
+  const std::string relinked = scratch_ / "relinked";
+  fs::create_directories(relinked);
+  r = sh("cd " + quoted(relinked) + " && " +
+         readmeCommand("c++ /opt/quenvar/lib/quenvar/julia-stills-main.o", prefix_) + " " + extraFlags);
   ASSERT_EQ(0, r.status) << r.out << r.err;
-  fs::create_directories(scratch / "run-relinked");
-  r = testutil::runProgram({relinked}, options(scratch / "run-relinked", {}));
+  r = testutil::runProgram({relinked + "/julia-stills"}, options(relinked, {}));
   EXPECT_EQ(1, r.status);
-  EXPECT_EQ("relinked: images/Num_redLinear 2_1.0 :+ 1.0_1_(-2.0,5.0e-3,2.0).png: openBinaryFile: "
+  EXPECT_EQ("julia-stills: images/Num_redLinear 2_1.0 :+ 1.0_1_(-2.0,5.0e-3,2.0).png: openBinaryFile: "
             "does not exist (No such file or directory)\n",
             r.err);
 }
@@ -570,39 +564,35 @@ TEST(StillInstall, DownstreamProjectsUseTheInstalledLibrary) {
 // count 3 byte for byte as julia-stills does, and reports its failures the
 // way the README shows: the missing images/ directory as one line of its
 // own, a missing display by freeglut's line; both with status 1.
-TEST(StillInstall, TheReadmeProgramBuildsAsWritten) {
+TEST_F(StillInstall, TheReadmeProgramBuildsAsWritten) {
   const std::string project = downstreamSource + "/readme";
   for (const char* file : {"CMakeLists.txt", "app.cpp"}) {
     const std::vector<uint8_t> bytes = testutil::readFile(project + "/" + file);
     EXPECT_NE(readme().find(std::string(bytes.begin(), bytes.end())), std::string::npos)
         << "README.md does not show " << file << " as it stands";
   }
-  testutil::TempDir scratch;
-  const std::string prefix = scratch / "prefix";
-  installStills(prefix);
-  if (HasFatalFailure()) return;
-  const std::string stillsDir = installedStills(scratch, prefix);
+  const std::string stillsDir = installedStills(scratch_, prefix_);
   ASSERT_FALSE(stillsDir.empty());
   testutil::RunResult r;
 
-  const std::string build = scratch / "build";
-  r = testutil::runProgram({cmake, "-S", project, "-B", build, "-DCMAKE_PREFIX_PATH=" + prefix,
+  const std::string build = scratch_ / "build";
+  r = testutil::runProgram({cmake, "-S", project, "-B", build, "-DCMAKE_PREFIX_PATH=" + prefix_,
                             "-DCMAKE_CXX_COMPILER=" + cxx, "-DCMAKE_CXX_FLAGS=" + extraFlags});
   ASSERT_EQ(0, r.status) << r.out << r.err;
   r = testutil::runProgram({cmake, "--build", build});
   ASSERT_EQ(0, r.status) << r.out << r.err;
   // And through the README's pkg-config line.
-  const std::string pcDir = scratch / "pc";
+  const std::string pcDir = scratch_ / "pc";
   fs::create_directories(pcDir);
   fs::copy_file(project + "/app.cpp", pcDir + "/app.cpp");
-  r = sh("cd " + quoted(pcDir) + " && " + readmeCommand("c++ -std=c++20 app.cpp", prefix) + " " +
-             extraFlags + " -o app",
-         options("", {pkgConfigPath(prefix)}));
+  r = sh("cd " + quoted(pcDir) + " && " + readmeCommand("c++ -std=c++20 app.cpp", prefix_) + " " +
+             extraFlags,
+         options("", {pkgConfigPath(prefix_)}));
   ASSERT_EQ(0, r.status) << r.out << r.err;
 
   for (const std::string& exe : {build + "/app", pcDir + "/app"}) {
     SCOPED_TRACE(exe);
-    testutil::RunOptions noDisplay = options(scratch / "nowhere", {"LD_LIBRARY_PATH=" + prefix + "/" + libDir});
+    testutil::RunOptions noDisplay = options(scratch_ / "nowhere", {"LD_LIBRARY_PATH=" + prefix_ + "/" + libDir});
     noDisplay.unsetEnv = {"DISPLAY"};
     fs::create_directories(noDisplay.cwd);
     r = testutil::runProgram({exe}, noDisplay);
@@ -610,7 +600,7 @@ TEST(StillInstall, TheReadmeProgramBuildsAsWritten) {
     EXPECT_EQ("", r.out);
     EXPECT_EQ("app: " + stillFile(3) + ": openBinaryFile: does not exist (No such file or directory)\n", r.err);
 
-    noDisplay.cwd = scratch / ("run-" + fs::path(exe).parent_path().filename().string());
+    noDisplay.cwd = scratch_ / ("run-" + fs::path(exe).parent_path().filename().string());
     fs::create_directories(noDisplay.cwd + "/images");
     r = testutil::runProgram({exe}, noDisplay);
     EXPECT_EQ(1, r.status);
@@ -626,14 +616,10 @@ TEST(StillInstall, TheReadmeProgramBuildsAsWritten) {
 // header it meets, and one with -ffast-math or -Ofast at the headers whose
 // templates compute pixels, each with a short reason and nothing more. The
 // headers that compute nothing leave -ffast-math alone.
-TEST(StillInstall, HeadersStopAnOldStandardAndFastMath) {
-  testutil::TempDir scratch;
-  const std::string prefix = scratch / "prefix";
-  installStills(prefix);
-  if (HasFatalFailure()) return;
-  const std::string include = prefix + "/" + includeDir;
+TEST_F(StillInstall, HeadersStopAnOldStandardAndFastMath) {
+  const std::string include = prefix_ + "/" + includeDir;
   auto compile = [&](const std::string& header, const std::string& flags) {
-    const std::string source = scratch / "use.cpp";
+    const std::string source = scratch_ / "use.cpp";
     testutil::writeFile(source, "#include <quenvar/" + header + ">\nint main() {}\n");
     return sh(quoted(cxx) + " " + flags + " -fsyntax-only -I" + quoted(include) + " " + quoted(source));
   };
@@ -671,11 +657,7 @@ TEST(StillInstall, HeadersStopAnOldStandardAndFastMath) {
 
 // find_package accepts the one component a program links, "library", and
 // names it when asked for another.
-TEST(StillInstall, FindPackageNamesItsOneComponent) {
-  testutil::TempDir scratch;
-  const std::string prefix = scratch / "prefix";
-  installStills(prefix);
-  if (HasFatalFailure()) return;
+TEST_F(StillInstall, FindPackageNamesItsOneComponent) {
   struct Case {
     std::string components;
     int status;
@@ -691,14 +673,14 @@ TEST(StillInstall, FindPackageNamesItsOneComponent) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.components);
-    const std::string project = scratch / "project";
+    const std::string project = scratch_ / "project";
     fs::remove_all(project);
     fs::create_directories(project);
     testutil::writeFile(project + "/CMakeLists.txt",
                         "cmake_minimum_required(VERSION 3.25)\nproject(app CXX)\n"
                         "find_package(quenvar 0.1 REQUIRED " + c.components + ")\n");
     const testutil::RunResult r = testutil::runProgram(
-        {cmake, "-S", project, "-B", project + "/build", "-DCMAKE_PREFIX_PATH=" + prefix,
+        {cmake, "-S", project, "-B", project + "/build", "-DCMAKE_PREFIX_PATH=" + prefix_,
          "-DCMAKE_CXX_COMPILER=" + cxx});
     EXPECT_EQ(c.status, r.status) << r.out << r.err;
     // CMake wraps long messages; compare with the line breaks taken out.
@@ -712,10 +694,10 @@ TEST(StillInstall, FindPackageNamesItsOneComponent) {
 
 // A build configured for a prefix reports that prefix's directories through
 // Paths_Quenvar once installed there, and its variables still override them.
-TEST(StillInstall, ConfiguredPrefixIsWhatPathsQuenvarReports) {
-  testutil::TempDir scratch;
-  const std::string prefix = scratch / "prefix";
-  const std::string build = scratch / "build";
+TEST_F(StillInstall, ConfiguredPrefixIsWhatPathsQuenvarReports) {
+  // A prefix of its own, beside the fixture's.
+  const std::string prefix = scratch_ / "configured";
+  const std::string build = scratch_ / "configured-build";
   testutil::RunResult r = testutil::runProgram(
       {cmake, "-S", sourceDir, "-B", build, "-G", generator, "-DCMAKE_MAKE_PROGRAM=" + makeProgram,
        "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_CXX_COMPILER=" + cxx, "-DCMAKE_INSTALL_PREFIX=" + prefix,
@@ -726,7 +708,7 @@ TEST(StillInstall, ConfiguredPrefixIsWhatPathsQuenvarReports) {
   r = testutil::runProgram({cmake, "--install", build, "--component", "library"});
   ASSERT_EQ(0, r.status) << r.out << r.err;
 
-  const std::string exe = scratch / "paths";
+  const std::string exe = scratch_ / "paths";
   r = sh(quoted(cxx) + " -std=c++20 " + quoted(downstreamSource + "/paths.cpp") + " -o " + quoted(exe) +
              " $(pkg-config --cflags --libs quenvar)",
          options("", {"PKG_CONFIG_PATH=" + prefix + "/lib/pkgconfig"}));
