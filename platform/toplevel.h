@@ -19,8 +19,9 @@ struct RuntimeOptions {
 int usableProcessorCount();
 
 // Parses the run-time options: "--threads=N" (N >= 1), "--threads" (one per
-// processor this process may run on), "--help". Arguments not beginning with "-" are ignored; an
-// unknown option or a malformed value throws platform::Error.
+// processor this process may run on), "--help". Arguments not beginning with
+// "-" are ignored; an unknown option or a malformed value throws
+// platform::Error.
 RuntimeOptions parseRuntimeOptions(const std::vector<std::string>& args);
 
 // Splits QUENVAR_OPTIONS on blanks.

@@ -209,18 +209,17 @@ TEST(JuliaFrames, ThreadsStartsOneThreadPerAllowedProcessor) {
     execl(kProgram.c_str(), "julia-frames", "--threads", static_cast<char*>(nullptr));
   });
   ASSERT_GE(child.pid, 0);
-  const pid_t pid = child.pid;
   // A FIFO that no writer has opened yet reports nothing; the first bytes of
   // frame 1 come after its pixels.
   pollfd p{fifo, POLLIN, 0};
   int waited = 0;
   while (poll(&p, 1, 100) == 0 && waited++ < 1200) {
-    if (waitpid(pid, nullptr, WNOHANG) == pid) break;
+    if (waitpid(child.pid, nullptr, WNOHANG) == child.pid) break;
   }
   ASSERT_TRUE(p.revents & POLLIN) << "frame 1 never came";
   size_t threads = 0;
   for ([[maybe_unused]] const auto& task :
-       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+       std::filesystem::directory_iterator("/proc/" + std::to_string(child.pid) + "/task")) {
     ++threads;
   }
   // ThreadSanitizer starts a background thread of its own in the programs it
@@ -231,7 +230,7 @@ TEST(JuliaFrames, ThreadsStartsOneThreadPerAllowedProcessor) {
   const std::string frame1 = readAll(fifo);
   const std::string err = readAll(child.err);
   int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_EQ(waitpid(child.pid, &status, 0), child.pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(err, "julia-frames: out/frame00002.png: hPutBuf: resource exhausted (No space left on device)\n");
@@ -333,10 +332,9 @@ TEST(JuliaFrames, BurstLineOnAFullDeviceIsAnError) {
       _exit(status);
     });
     ASSERT_GE(child.pid, 0);
-    const pid_t pid = child.pid;
-    const std::string err = readAll(child.err);
+      const std::string err = readAll(child.err);
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_EQ(waitpid(child.pid, &status, 0), child.pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1) << c.err;
     EXPECT_EQ(err, c.err);
